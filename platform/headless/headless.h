@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,12 @@ Rect lastPresented();
 Cursor cursor();
 // When set, playWave fails, as on a machine without sound.
 void setAudioAvailable(bool available);
+// Called inside every sleep with its milliseconds, before the virtual clock advances, so that a
+// test can look at the screen the player sees during the pause; an empty hook removes it.
+void setSleepHook(std::function<void(int milliseconds)> hook);
+// Called when the program waits for input (a modal box's loop) and none is queued; it may push
+// events. Without a hook, or when it pushes none, no input will come.
+void setWaitHook(bool (*hook)());
 
 // Writes the device screen as an RGB PNG. False, with a message in `error`, on failure.
 bool writePng(const std::string& path, std::string& error);
@@ -36,5 +44,23 @@ bool readPng(const std::string& path, std::vector<std::uint32_t>& pixels, int& w
              std::string& error);
 bool writePngPixels(const std::string& path, const std::uint32_t* pixels, int width, int height,
                     std::string& error);
+
+// The settings text held for this run when ZANDREL_REGISTRY names no file (then that file is
+// read and written instead). It starts as none.
+void setSettingsText(const std::string& text);
+// Forgets the settings text, as on a first run.
+void clearSettings();
+// The settings text held, or none.
+std::optional<std::string> settingsText();
+// When set, saving the settings fails (and the text held stays), as on a full disk.
+void setSettingsSaveFails(bool fails);
+
+// The single instance, simulated: no name is claimed on the system, so tests run side by side.
+// Pretends that another copy holds the claim, or that none does (the start).
+void setOtherInstance(bool running);
+// Whether this copy holds the claim.
+bool instanceClaimed();
+// The requests to raise the other copy's window sent since the last take.
+int takeRaiseRequests();
 
 }  // namespace platform::headless
