@@ -210,6 +210,9 @@ class GoBoard {
   void drawStone(platform::Surface surface, int column, int row) const;
   // The point as its cell says.
   void drawPoint(platform::Surface surface, int column, int row) const;
+  // The point as a full repaint leaves it: drawPoint, then the last-move dot and the marker where
+  // they stand on it. Every redraw of a single point between paints goes through here.
+  void drawPointAsPainted(platform::Surface surface, int column, int row) const;
   // The red dot of the last move, on the shown board only.
   void drawLastMoveDot(platform::Surface surface, int column, int row) const;
   // A green hint mark, on an empty point of the shown board only.

@@ -19,9 +19,7 @@ void GoBoard::setEdgeRing(int value) {
 void GoBoard::redrawPoint(int column, int row) const {
   platform::Surface surface = platform::getWindowSurface(mainWindow);
   if (surface == nullptr) return;
-  drawPoint(surface, column, row);
-  // The marker lies on the border of the point's cell square, which the redraw covered.
-  if (column == markedPoint.column && row == markedPoint.row) drawMarker(surface);
+  drawPointAsPainted(surface, column, row);
   platform::releaseWindowSurface(mainWindow, surface);
 }
 
@@ -39,10 +37,12 @@ bool GoBoard::playMove(int column, int row, bool draw) {
   if (moveNumber - 1 >= maxMoves) return false;
   const Colour side = sideToMove;
 
+  // The previous move's point is redrawn once this move is the last, which takes its dot away.
+  const BoardPoint previous = lastMove;
   if (isPass(column, row)) {
-    if (draw && onShownBoard(lastMove.column, lastMove.row))
-      redrawPoint(lastMove.column, lastMove.row);
     recordMove(column, row);
+    if (draw && onShownBoard(previous.column, previous.row))
+      redrawPoint(previous.column, previous.row);
     lastCaptureCount = 0;
     sideToMove = -side;
     return true;
@@ -99,9 +99,9 @@ bool GoBoard::playMove(int column, int row, bool draw) {
     return false;
   }
 
-  if (draw && onShownBoard(lastMove.column, lastMove.row))
-    redrawPoint(lastMove.column, lastMove.row);
   recordMove(column, row);
+  if (draw && onShownBoard(previous.column, previous.row))
+    redrawPoint(previous.column, previous.row);
   lastCaptureCount = captured;
   if (captured > 0) {
     for (int c = 1; c <= columnsShown; ++c)
@@ -115,8 +115,7 @@ bool GoBoard::playMove(int column, int row, bool draw) {
   if (draw) {
     platform::Surface surface = platform::getWindowSurface(mainWindow);
     if (surface != nullptr) {
-      drawPoint(surface, column, row);
-      drawLastMoveDot(surface, column, row);
+      drawPointAsPainted(surface, column, row);
       platform::releaseWindowSurface(mainWindow, surface);
     }
   }

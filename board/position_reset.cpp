@@ -54,23 +54,26 @@ void GoBoard::replayMoves(int n) {
     for (int i = 0; i < n; ++i)
       playMove(letterToNumber(moves[2 * i]), letterToNumber(moves[2 * i + 1]), false);
 
-  // Only what differs from the screen is drawn, one point at a time.
-  auto draw = [this](int column, int row, bool dot) {
+  // Only what differs from the screen is drawn, one point at a time, with the dot where the last
+  // move now stands. The marker is left out: the callers move it once the walk is back.
+  auto draw = [this](int column, int row) {
     platform::Surface surface = platform::getWindowSurface(mainWindow);
     if (surface == nullptr) return;
     drawPoint(surface, column, row);
-    if (dot) drawLastMoveDot(surface, column, row);
+    if (column == lastMove.column && row == lastMove.row) drawLastMoveDot(surface, column, row);
     platform::releaseWindowSurface(mainWindow, surface);
   };
   for (int column = 1; column <= columnsShown; ++column)
     for (int row = 1; row <= rowsShown; ++row)
-      if (shown[column][row] != cells[column][row]) draw(column, row, false);
-  if (onShownBoard(oldLastMove.column, oldLastMove.row) &&
-      cellColour(cells[oldLastMove.column][oldLastMove.row]) != empty)
-    draw(oldLastMove.column, oldLastMove.row, false);
-  if (onShownBoard(lastMove.column, lastMove.row) &&
-      cellColour(cells[lastMove.column][lastMove.row]) != empty)
-    draw(lastMove.column, lastMove.row, true);
+      if (shown[column][row] != cells[column][row]) draw(column, row);
+  // The old last move loses its dot, the new one gets it (also (1, 1) after a reset, empty or
+  // not, as a repaint shows it); a point drawn already is not drawn again.
+  auto redrawn = [&](BoardPoint p) { return shown[p.column][p.row] != cells[p.column][p.row]; };
+  if (onShownBoard(oldLastMove.column, oldLastMove.row) && !redrawn(oldLastMove))
+    draw(oldLastMove.column, oldLastMove.row);
+  if (onShownBoard(lastMove.column, lastMove.row) && !redrawn(lastMove) &&
+      !(lastMove.column == oldLastMove.column && lastMove.row == oldLastMove.row))
+    draw(lastMove.column, lastMove.row);
 }
 
 void GoBoard::takeBackOne() {

@@ -103,7 +103,7 @@ void GoBoard::moveMarker(int column, int row) {
   platform::Surface surface = platform::getWindowSurface(mainWindow);
   if (surface == nullptr) return;
   // A marker left from a larger board may stand beyond this one: nothing of it is shown there.
-  if (onShownBoard(old.column, old.row)) drawPoint(surface, old.column, old.row);
+  if (onShownBoard(old.column, old.row)) drawPointAsPainted(surface, old.column, old.row);
   drawMarker(surface);
   platform::releaseWindowSurface(mainWindow, surface);
 }

@@ -42,5 +42,7 @@ void GoBoard::onSecondaryButtonUp(int, int) {
 void GoBoard::toggleFreePlay() {
   freePlay = freePlay == 0 ? 1 : 0;
   if (freePlay == 0) indexProblemTree();
-  platform::invalidateRect(mainWindow, nullptr, false);
+  // Leaving free play erases first: where the board ends above the view's bottom, the corner mark
+  // lies outside the board's paint and would stay.
+  platform::invalidateRect(mainWindow, nullptr, freePlay == 0);
 }

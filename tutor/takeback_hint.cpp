@@ -118,7 +118,7 @@ void GoBoard::showHint() {
     BoardPoint p{letterToNumber(answers[i]), letterToNumber(answers[i + 1])};
     if (isPass(p.column, p.row)) p = passPoint;
     if (!onShownBoard(p.column, p.row) || cells[p.column][p.row] != empty) continue;
-    onePoint([&](platform::Surface s) { drawEmptyPoint(s, p.column, p.row); });
+    onePoint([&](platform::Surface s) { drawPointAsPainted(s, p.column, p.row); });
     if (first) {
       first = false;
       eraseMarker();

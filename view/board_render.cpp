@@ -99,6 +99,12 @@ void GoBoard::drawPoint(Surface surface, int column, int row) const {
     drawEmptyPoint(surface, column, row);
 }
 
+void GoBoard::drawPointAsPainted(Surface surface, int column, int row) const {
+  drawPoint(surface, column, row);
+  if (column == lastMove.column && row == lastMove.row) drawLastMoveDot(surface, column, row);
+  if (column == markedPoint.column && row == markedPoint.row) drawMarker(surface);
+}
+
 void GoBoard::drawLastMoveDot(Surface surface, int column, int row) const {
   if (!onShownBoard(column, row)) return;
   const int x = columnToX(column), y = rowToY(row);
@@ -136,6 +142,8 @@ void GoBoard::eraseMarker() const {
   Surface surface = platform::getWindowSurface(mainWindow);
   if (surface == nullptr) return;
   drawPoint(surface, markedPoint.column, markedPoint.row);
+  if (markedPoint.column == lastMove.column && markedPoint.row == lastMove.row)
+    drawLastMoveDot(surface, lastMove.column, lastMove.row);
   platform::releaseWindowSurface(mainWindow, surface);
 }
 

@@ -708,15 +708,9 @@ class PlayMoveOnScreen : public ::testing::Test {
 
     Canvas fresh(clientWidth, clientHeight);
     b.paintBoard(fresh.surface());
-    // The new stone is drawn over the marker, which comes back when the point is next redrawn.
-    const BoardPoint marked = b.markedPoint;
-    Canvas unmarked(clientWidth, clientHeight);
-    b.markedPoint = BoardPoint{-10, -10};
-    b.paintBoard(unmarked.surface());
-    b.markedPoint = marked;
+    // Every redrawn point looks as a full paint draws it: dot and marker included.
     for (BoardPoint p : changed) {
-      const bool isNew = samePoint(p, b.lastMove);
-      const Canvas& expected = isNew && samePoint(p, marked) ? unmarked : fresh;
+      const Canvas& expected = fresh;
       const platform::Rect cell = cellOf(b, p);
       for (int y = std::max(cell.top, 0); y < std::min(cell.bottom, clientHeight); ++y)
         for (int x = std::max(cell.left, 0); x < std::min(cell.right, clientWidth); ++x)
@@ -855,9 +849,9 @@ TEST_F(PlayMoveOnScreen, EachMoveRedrawsExactlyTheChangedPoints) {
   EXPECT_NE(shown[static_cast<std::size_t>(dotY * clientWidth + dotX)], red) << "dot stays";
   EXPECT_TRUE(playAndCheckDrawing(b, P, P));  // after a pass there is nothing to redraw
   EXPECT_EQ(screen(), shown);
-  EXPECT_TRUE(playAndCheckDrawing(b, 3, 3));  // White retakes the ko, on the marked point
+  EXPECT_TRUE(playAndCheckDrawing(b, 3, 3));  // White retakes the ko, marker kept on the stone
   EXPECT_EQ(b.lastCaptureCount, 1);
-  EXPECT_TRUE(playAndCheckDrawing(b, 9, 9));  // redraws (3, 3), marker and all
+  EXPECT_TRUE(playAndCheckDrawing(b, 9, 9));  // redraws (3, 3) without its dot, marker kept
   EXPECT_TRUE(playAndCheckDrawing(b, 3, 3));  // occupied: refused, nothing drawn
 
   // A random game on the same board.

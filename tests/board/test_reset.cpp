@@ -223,6 +223,16 @@ TEST_F(TakebackDrawing, TakingBackTheOnlyMoveGivesTheCornerStoneTheDot) {
   EXPECT_EQ(afterTakeback, repainted()) << "setup stone on (1, 1) with its dot, (5, 3) empty";
 }
 
+TEST_F(TakebackDrawing, TakingBackTheOnlyMoveDotsAnEmptyCornerAsARepaintDoes) {
+  setUp(board, "BA CB|");  // (1, 1) empty
+  platform::invalidateRect(board.mainWindow, nullptr, false);
+  pump();
+  ASSERT_TRUE(board.playMove(5, 3, true));
+  board.takeBackOne();
+  const std::vector<std::uint32_t> afterTakeback = screen();
+  EXPECT_EQ(afterTakeback, repainted()) << "the dot on the empty corner, (5, 3) empty";
+}
+
 TEST_F(TakebackDrawing, ResetAsksForAFullRepaintOrDrawsNothing) {
   platform::headless::takeRecord();
   board.resetPosition(false);

@@ -781,6 +781,25 @@ TEST_F(Tutor, FreePlayTakesBothColoursAndLeavingItRestartsTheProblem) {
   EXPECT_EQ(goBoard.sideToMove, black);
 }
 
+TEST_F(Tutor, LeavingFreePlayTakesTheCornerMarkAlsoBelowAShortBoard) {
+  // A 19 x 19 region on 240 x 320: the board ends at y = 249, the mark stands at 262..267.
+  std::strcpy(goBoard.setupText, " |");
+  std::strcpy(goBoard.treeText, twoReplies);
+  goBoard.problemWidth = goBoard.problemHeight = 19;
+  goBoard.indexProblemTree();
+  seen();
+  ASSERT_LT(19 * goBoard.cellSize + 2, goBoard.viewHeight);
+  platform::invalidateRect(goBoard.mainWindow, nullptr, true);  // as a newly shown window
+  seen();
+  const Frame before = screen();
+  goBoard.toggleFreePlay();
+  seen();
+  ASSERT_EQ(at(screen(), goBoard.clientWidth - 3, goBoard.viewHeight - 3), markerRed);
+  goBoard.toggleFreePlay();
+  seen();
+  EXPECT_EQ(screen(), before) << "the view as it was before free play";
+}
+
 TEST_F(Tutor, PassIsGuardedWhileSolvingAndJudgedLikeAnyMove) {
   struct Case {
     const char* what;

@@ -15,21 +15,12 @@
 namespace {
 
 constexpr int bannerStripHeight = 32;
-constexpr int dotRadius = 2;
 
-// Pixel (x, y) of the client area may differ from a full repaint:
-// - the verdict banner's strip: a verdict is drawn there without a repaint, and a repaint of part
-//   of the strip (what a closed dialog covered) leaves the rest of it;
-// - the last-move dot: a reset leaves the last move at (1, 1) with no dot drawn, and a redraw of
-//   the point under the marker or a hint's mark (moving the marker off the last move, erasing it)
-//   takes the dot away until the next full paint.
-bool allowedDifference(const GoBoard& b, int x, int y) {
-  if (y >= b.viewHeight - bannerStripHeight && y < b.viewHeight) return true;
-  if (b.onShownBoard(b.lastMove.column, b.lastMove.row)) {
-    const int dx = x - b.columnToX(b.lastMove.column), dy = y - b.rowToY(b.lastMove.row);
-    if (dx >= -dotRadius && dx <= dotRadius && dy >= -dotRadius && dy <= dotRadius) return true;
-  }
-  return false;
+// Pixel (x, y) of the client area may differ from a full repaint in the verdict banner's strip:
+// a verdict is drawn there without a repaint, and a repaint of part of the strip (what a closed
+// dialog covered) leaves the rest of it.
+bool allowedDifference(const GoBoard& b, int, int y) {
+  return y >= b.viewHeight - bannerStripHeight && y < b.viewHeight;
 }
 
 }  // namespace
