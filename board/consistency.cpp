@@ -329,6 +329,13 @@ std::string checkVerdicts(const GoBoard& b) {
       return format("a variation waits at branch %d, off the walk to node %d", b.branchNode,
                     b.currentNode);
   }
+  if (b.failed != 0) {
+    const bool failingLeaf =
+        b.currentNode > 0 && b.isLeaf(b.currentNode) && !nodeSucceeds(b, b.currentNode);
+    if (b.offTree == 0 && !failingLeaf)
+      return format("failed at node %d, on the tree and at no failing leaf", b.currentNode);
+  }
+  if (b.offTree != 0 && b.failed == 0) return "off the tree without the failure";
   if (b.problemLoaded != 0 && (b.problemNumber < 1 || b.problemNumber > b.problemCount))
     return format("problem %d of %d is open", b.problemNumber, b.problemCount);
   return "";

@@ -150,8 +150,8 @@ bool translateAccelerator(Window window, Accelerators table, const Message& mess
 // Adds a client rectangle (null: the whole client area) to the area to repaint.
 void invalidateRect(Window window, const Rect* rect, bool erase);
 // Starts the paint cycle: a surface clipped to the area to repaint, erased first if asked.
-// `area` receives the bounds of that area in client coordinates.
-Surface beginPaint(Window window, Rect* area);
+// `area` receives the bounds of that area in client coordinates, `erased` whether it was erased.
+Surface beginPaint(Window window, Rect* area, bool* erased = nullptr);
 void endPaint(Window window, Surface surface);
 // A surface on the whole client area for drawing at once; release presents what was drawn.
 Surface getWindowSurface(Window window);
@@ -189,6 +189,8 @@ constexpr unsigned noClip = 0x0100;
 // Draws text (length -1: up to the first zero) in the rectangle with the text flags above, in
 // the platform font, one line. Returns the height of the text drawn.
 int drawText(Surface surface, const char16_t* text, int length, const Rect& rect, unsigned format);
+// The line box drawText fills for the same arguments (clipped to the rectangle as it clips).
+Rect textLineBox(const char16_t* text, int length, const Rect& rect, unsigned format);
 void setTextColour(Surface surface, Rgb colour);
 void setBackgroundColour(Surface surface, Rgb colour);
 // Opaque (default): the text's line box is filled with the background colour first.

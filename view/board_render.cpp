@@ -158,10 +158,14 @@ void GoBoard::paintBoard(Surface surface) const {
 void GoBoard::onPaint() const {
   if (mainWindow == nullptr) return;
   Rect area{};
-  Surface surface = platform::beginPaint(mainWindow, &area);
+  bool erased = false;
+  Surface surface = platform::beginPaint(mainWindow, &area, &erased);
   if (surface != nullptr) paintBoard(surface);
   platform::endPaint(mainWindow, surface);
-  // A paint that reaches into the banner strip paints over a standing verdict.
-  if (area.bottom > viewHeight - 32 && area.top < viewHeight && area.right > area.left)
-    banner::stripRepainted();
+  // A paint over the banner strip may cover a standing verdict; the board's paint stops at the
+  // board rectangle, as drawBoardBackground does.
+  int w = 19 * cellSize + 2, h = 19 * cellSize + 2;
+  if (clientWidth < w) w = clientWidth;
+  if (boardAreaHeight < h) h = boardAreaHeight;
+  if (surface != nullptr) banner::areaRepainted(area, Rect{0, 0, w, h}, erased);
 }

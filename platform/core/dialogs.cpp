@@ -262,6 +262,8 @@ int runBox(DialogObject& d) {
     for (int i = 0; i < modalDepth; ++i)
       drawOnScreen(covered, modalStack[i]->frame, true,
                    [&](SurfaceObject* s) { drawDialog(s, *modalStack[i]); });
+    // Repainted before the caller acts on the answer, which may draw at once.
+    updateWindow(core::liveMainWindow());
   }
   return result;
 }
@@ -328,6 +330,16 @@ namespace core {
 
 bool modalActive() {
   return modalDepth > 0;
+}
+
+int modalLayout(LaidOut* out, int capacity) {
+  const DialogObject* d = topBox();
+  if (d == nullptr || capacity < 1) return 0;
+  out[0] = LaidOut{0, d->frame, 0};
+  int n = 1;
+  for (int i = 0; i < d->itemCount && n < capacity; ++i)
+    out[n++] = LaidOut{d->items[i].id, d->items[i].rect, 0};
+  return n;
 }
 
 }  // namespace core

@@ -223,6 +223,9 @@ void popupStylusUp(int x, int y) {
   if (item < 0) return;
   const int id = openPopup->ids[item];
   closePopup();
+  // What the popup covered is repainted before the command runs, so that what the command draws
+  // at once (a verdict) is not painted over afterwards.
+  updateWindow(core::liveMainWindow());
   postToOwner(id);
 }
 
@@ -255,6 +258,27 @@ bool onMenuBar(int x, int y) {
 
 bool popupOpen() {
   return openPopup != nullptr;
+}
+
+int menuBarLayout(LaidOut* out, int capacity) {
+  if (!theBar.used || !theBar.shown) return 0;
+  int n = 0;
+  for (int i = 0; i < theBar.buttonCount && n < capacity; ++i) {
+    const MenuBarButtonState& b = theBar.buttons[i];
+    const Rect r = barRect();
+    out[n++] = LaidOut{b.id, Rect{b.left, r.top, b.right, r.bottom},
+                       textWidth(b.caption, -1) + 2 * buttonPadding};
+  }
+  return n;
+}
+
+int popupLayout(LaidOut* out, int capacity) {
+  if (openPopup == nullptr || capacity < 1) return 0;
+  out[0] = LaidOut{0, openPopupRect, 2 + 2 * popupPadding + openPopup->count * popupItemHeight};
+  int n = 1;
+  for (int i = 0; i < openPopup->count && n < capacity; ++i)
+    out[n++] = LaidOut{openPopup->ids[i], popupItemRect(i), 0};
+  return n;
 }
 
 }  // namespace core

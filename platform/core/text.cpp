@@ -103,12 +103,10 @@ int textWidth(const char16_t* text, int length) {
   return width;
 }
 
-int drawText(Surface surface, const char16_t* text, int length, const Rect& rect, unsigned format) {
-  if (surface == nullptr) return 0;
-  length = resolveLength(text, length);
-  const int width = textWidth(text, length);
-  const int height = glyphs::lineHeight;
+namespace {
 
+// Where drawText puts the line box's top-left corner.
+Point linePosition(const Rect& rect, unsigned format, int width, int height) {
   int x = rect.left;
   if (format & text::center) {
     x = rect.left + (rect.right - rect.left - width) / 2;
@@ -121,6 +119,27 @@ int drawText(Surface surface, const char16_t* text, int length, const Rect& rect
   } else if (format & text::bottom) {
     y = rect.bottom - height;
   }
+  return Point{x, y};
+}
+
+}  // namespace
+
+Rect textLineBox(const char16_t* text, int length, const Rect& rect, unsigned format) {
+  length = resolveLength(text, length);
+  const int width = textWidth(text, length), height = glyphs::lineHeight;
+  const Point at = linePosition(rect, format, width, height);
+  const Rect box{at.x, at.y, at.x + width, at.y + height};
+  return (format & text::noClip) ? box : intersectRect(box, rect);
+}
+
+int drawText(Surface surface, const char16_t* text, int length, const Rect& rect, unsigned format) {
+  if (surface == nullptr) return 0;
+  length = resolveLength(text, length);
+  const int width = textWidth(text, length);
+  const int height = glyphs::lineHeight;
+
+  const Point at = linePosition(rect, format, width, height);
+  const int x = at.x, y = at.y;
 
   // Half the int range, so that no coordinate sum can overflow.
   constexpr int far = INT_MAX / 2;

@@ -48,4 +48,18 @@ void redrawOverlays(const Rect& area);
 // Forgets every widget (tests and tools that run several sessions).
 void resetWidgets();
 
+// ---- where the shown widgets lie, for checks that each fits the screen (device pixels) ----
+
+struct LaidOut {
+  int id;      // the command, item or dialog item id
+  Rect rect;   // where it is drawn
+  int needed;  // the width (bar buttons) or height (popups) its content needs, else 0
+};
+// The menu bar's buttons, left to right; `needed` is the width of the caption and its padding.
+int menuBarLayout(LaidOut* out, int capacity);
+// The open popup's frame (`needed`: the height its items need) and then its items; 0 when none.
+int popupLayout(LaidOut* out, int capacity);
+// The top modal box's frame, then its items; 0 when none is up.
+int modalLayout(LaidOut* out, int capacity);
+
 }  // namespace platform::core

@@ -540,8 +540,9 @@ void invalidateRect(Window window, const Rect* rect, bool erase) {
   if (erase) window->eraseInvalid = true;
 }
 
-Surface beginPaint(Window window, Rect* area) {
+Surface beginPaint(Window window, Rect* area, bool* erased) {
   if (area != nullptr) *area = Rect{0, 0, 0, 0};
+  if (erased != nullptr) *erased = false;
   if (!isMain(window)) return nullptr;
   Rect client = clientDeviceRect(*window);
   SurfaceObject* s = acquireSurface(client.left, client.top);
@@ -559,6 +560,7 @@ Surface beginPaint(Window window, Rect* area) {
     s->fill(s->clip.bounds.left - client.left, s->clip.bounds.top - client.top,
             s->clip.bounds.right - client.left, s->clip.bounds.bottom - client.top,
             windowBackground);
+  if (erased != nullptr) *erased = erase && !s->clip.empty();
   return s;
 }
 

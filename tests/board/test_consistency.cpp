@@ -164,6 +164,8 @@ TEST(Consistency, TheWalkFollowsTheHistory) {
   b.currentDepth = 1;
   EXPECT_EQ(checkConsistency(b), "a move beyond the walk (depth 1) but not off the tree");
   b.offTree = 1;
+  EXPECT_EQ(checkConsistency(b), "off the tree without the failure");
+  b.failed = 1;
   EXPECT_EQ(checkConsistency(b), "") << "one move off the tree";
   ASSERT_TRUE(b.playMove(5, 5, false));
   EXPECT_EQ(checkConsistency(b),
@@ -175,6 +177,7 @@ TEST(Consistency, TheWalkFollowsTheHistory) {
   b.currentDepth = 3;
   b.freePlay = 0;
   b.offTree = 0;
+  b.failed = 0;
   EXPECT_EQ(checkConsistency(b),
             "move 3 of the history is (5, 5), but node 3 of the walk plays (4, 4)");
 }
@@ -209,6 +212,19 @@ TEST(Consistency, VerdictsStandOnTheWalk) {
   b.currentDepth = 2;
   b.solved = 1;
   EXPECT_EQ(checkConsistency(b), "solved at node 2, which is no correct leaf");
+  b.solved = 0;
+
+  // A failure stands off the tree or on a leaf that does not succeed.
+  GoBoard wrong;
+  open(wrong, "|", "00000~1BB0 ~2CC0 ~");
+  ASSERT_TRUE(wrong.playMove(2, 2, false));
+  ASSERT_TRUE(wrong.playMove(3, 3, false));
+  wrong.currentNode = 2;
+  wrong.currentDepth = 2;
+  wrong.failed = 1;
+  EXPECT_EQ(checkConsistency(wrong), "") << "on the failing leaf";
+  b.failed = 1;
+  EXPECT_EQ(checkConsistency(b), "failed at node 2, on the tree and at no failing leaf");
 }
 
 }  // namespace

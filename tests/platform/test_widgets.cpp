@@ -608,14 +608,15 @@ TEST_F(WidgetTest, DialogLoopRunsTheWindowButKeepsInputForItself) {
   headless::pushEvent(host::InputEvent{host::EventKind::secondaryUp, 20, 40, 0});
   press('7');
   press(key::escape);
-  EXPECT_EQ(dialogBox(ids::dialogSelectEnglish, window, dialogProcedure), ids::item::cancel);
-  EXPECT_EQ(windowDuring, std::vector<unsigned>{msg::user + 3});
-  // What the dialog covered is repainted, erased, once it is gone.
   paintAreas.clear();
   paintErased.clear();
-  EXPECT_EQ(pump(), std::vector<unsigned>{msg::paint});
+  EXPECT_EQ(dialogBox(ids::dialogSelectEnglish, window, dialogProcedure), ids::item::cancel);
+  EXPECT_EQ(windowDuring, std::vector<unsigned>{msg::user + 3});
+  // What the dialog covered is repainted, erased, before the box returns its answer: what the
+  // caller then draws at once stays.
   ASSERT_EQ(paintAreas.size(), 1u);
   EXPECT_TRUE(paintErased.back());
+  EXPECT_EQ(pump(), std::vector<unsigned>{});
   EXPECT_EQ(pixel(screenWidth() / 2, screenHeight() / 2), boardColour);
 }
 
@@ -639,7 +640,11 @@ TEST_F(WidgetTest, WindowPaintingDuringADialogStaysUnderIt) {
   ASSERT_FALSE(before.empty());
   ASSERT_FALSE(after.empty());
   EXPECT_EQ(after, before);
-  EXPECT_NE(pixel(screenWidth() / 2, 150), boardColour) << "the middle is the dialog's";
+  const int width = middle.right - middle.left;
+  EXPECT_NE(
+      after[static_cast<std::size_t>((150 - middle.top) * width + screenWidth() / 2 - middle.left)],
+      boardColour)
+      << "the middle was the dialog's";
 }
 
 TEST_F(WidgetTest, UnansweredDialogGetsACloseRequest) {

@@ -20,11 +20,14 @@
 #include "board/go_board.h"
 #include "platform/core/framebuffer.h"
 #include "platform/core/system.h"
+#include "platform/core/widgets.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "problems/catalogue.h"
+#include "resources/ids.h"
 #include "shell/shell.h"
 #include "tests/support/golden.h"
+#include "tools/check/screen_check.h"
 #include "view/status_banner.h"
 
 namespace {
@@ -903,6 +906,71 @@ TEST_F(Tutor, BannerStandsCentredAtTheTopOfTheStripUntilTheNextTapOrKey) {
   }
 }
 
+// The text's own pixels: ink of the verdict inside its line box on the screen.
+bool verdictInkShown() {
+  const platform::Rect box = banner::standingBox();
+  const Frame frame(fb::pixels(), fb::pixels() + fb::width() * fb::height());
+  int inked = 0;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x)
+      inked +=
+          frame[static_cast<std::size_t>((y + platform::topBarHeight) * fb::width() + x)] == ink;
+  return inked > 0;
+}
+
+// Chooses an item of the menu bar's popup by tapping it, as the player does.
+void choosePopupItem(int id) {
+  using platform::core::LaidOut;
+  LaidOut bar[8];
+  const int buttons = platform::core::menuBarLayout(bar, 8);
+  const LaidOut* menu =
+      std::find_if(bar, bar + buttons, [](const LaidOut& b) { return b.id == ids::command::menu; });
+  ASSERT_NE(menu, bar + buttons);
+  auto tapDevice = [](const platform::Rect& r) {
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    platform::headless::pushEvent({platform::host::EventKind::stylusDown, x, y, 0});
+    platform::headless::pushEvent({platform::host::EventKind::stylusUp, x, y, 0});
+    shell::runUntilIdle();
+  };
+  tapDevice(menu->rect);
+  LaidOut popup[20];
+  const int n = platform::core::popupLayout(popup, 20);
+  const LaidOut* item =
+      std::find_if(popup + 1, popup + n, [id](const LaidOut& i) { return i.id == id; });
+  ASSERT_NE(item, popup + n) << "no item " << id;
+  tapDevice(item->rect);
+}
+
+TEST_F(Tutor, AVerdictDrawnWhileARepaintWaitsStaysOnTheScreen) {
+  struct Case {
+    const char* what;
+    const char* tree;
+    std::function<void()> before;  // reaches a standing verdict
+    std::function<void()> act;     // gives the next one
+  };
+  const Case cases[] = {
+      // The reply is a leaf flagged 0: "Failure" with Black to move, and a tap off the tree
+      // clears the strip (a repaint waits) and fails again at once.
+      {"a tap off the tree after a failed line", "00000~1BB0 ~2CC0 ~", [this] { tap(2, 2); },
+       [this] { tap(5, 1); }},
+      // The popup's area waits to be repainted when its command runs.
+      {"Pass from the popup", "00000~1BB1 ~", [] {}, [] { choosePopupItem(ids::command::pass); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open(" |", c.tree);
+    c.before();
+    c.act();
+    pump();
+    EXPECT_EQ(goBoard.failed, 1);
+    EXPECT_EQ(bannerText(), u"Failure");
+    EXPECT_TRUE(verdictInkShown()) << "the verdict is readable";
+    EXPECT_EQ(checkScreenMatchesRepaint(goBoard), "");
+    key();
+    EXPECT_EQ(bannerText(), u"");
+  }
+}
+
 TEST_F(Tutor, RepaintRemovesTheBannerButKeepsTheVerdict) {
   open(" |", firstMoveWins);
   tap(2, 2);
@@ -960,6 +1028,37 @@ std::string runScript(const std::string& path, int& status) {
   const int raw = pclose(pipe);
   status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return out;
+}
+
+TEST_F(Tutor, TheDumpReportsTheBannerWhileItsTextIsOnTheScreen) {
+  // A 19 x 19 region (stones on both far corners), cell 13: on 240 x 320 the board (to y = 249)
+  // covers the text's line box where it can; on 240 x 400 it ends above the strip (316..347), no
+  // paint reaches the text, and it stays.
+  constexpr const char* wholeBoard = "5W`4100@00mQ010";
+  struct Case {
+    int height;
+    const char* afterKey;
+  };
+  const Case cases[] = {{320, ""}, {400, "Failure"}};
+  const std::filesystem::path dir = std::filesystem::path(ZANDREL_BINARY_DIR) / "tutor-scripts";
+  std::filesystem::create_directories(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    const std::string path = (dir / ("banner_" + std::to_string(c.height) + ".zs")).string();
+    {
+      std::ofstream script(path);
+      script << "screen 240 " << c.height << "\nproblem " << wholeBoard
+             << "\ntap 18 18\ndump\nkey\ndump\n";
+    }
+    int status = -1;
+    const std::string out = runScript(path, status);
+    ASSERT_EQ(status, 0) << out;
+    const std::size_t first = out.find("\"banner\": \"Failure\"");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("\"banner\": \"") + c.afterKey + "\"", first + 1),
+              std::string::npos)
+        << out;
+  }
 }
 
 TEST_F(Tutor, EveryCatalogueProblemIsSolvedByTheScriptRunnerFollowingTheTree) {

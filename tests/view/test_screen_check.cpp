@@ -27,11 +27,16 @@ TEST(ScreenCheck, NamesThePixelAFullRepaintWouldChange) {
             "shown, ffff00 repainted");
   screen[stray] = kept;
 
-  // The banner's strip is the verdict's: what stands there is no fault.
+  // The strip is checked like the rest while no verdict stands; a standing verdict's own line
+  // box is no fault.
   const std::size_t inStrip =
-      static_cast<std::size_t>(platform::topBarHeight + goBoard.viewHeight - 10) * width + 100;
+      static_cast<std::size_t>(platform::topBarHeight + goBoard.viewHeight - 30) * width + 120;
   screen[inStrip] = platform::rgb(0, 0, 0);
+  EXPECT_NE(checkScreenMatchesRepaint(goBoard), "");
+  goBoard.showFailure();
   EXPECT_EQ(checkScreenMatchesRepaint(goBoard), "");
+  screen[inStrip + 100] = platform::rgb(0, 0, 0);  // beside the text
+  EXPECT_NE(checkScreenMatchesRepaint(goBoard), "");
 
   goBoard.mainWindow = nullptr;
   platform::resetState();

@@ -11,16 +11,15 @@
 #include "platform/core/surface.h"
 #include "platform/core/widgets.h"
 #include "platform/platform.h"
+#include "view/status_banner.h"
 
 namespace {
 
-constexpr int bannerStripHeight = 32;
-
-// Pixel (x, y) of the client area may differ from a full repaint in the verdict banner's strip:
-// a verdict is drawn there without a repaint, and a repaint of part of the strip (what a closed
-// dialog covered) leaves the rest of it.
-bool allowedDifference(const GoBoard& b, int, int y) {
-  return y >= b.viewHeight - bannerStripHeight && y < b.viewHeight;
+// Pixel (x, y) of the client area may differ from a full repaint only under a standing verdict:
+// its text is drawn without a repaint, and stays until a paint covers it.
+bool allowedDifference(const GoBoard&, int x, int y) {
+  const platform::Rect box = banner::standingBox();
+  return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
 }
 
 }  // namespace
