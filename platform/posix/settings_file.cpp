@@ -24,6 +24,57 @@ void complain(const char* what, const char* path, int error) {
   std::fprintf(stderr, "zandrel: %s %s: %s\n", what, path, std::strerror(error));
 }
 
+// The file that could not be read in this run. What the run knows of the settings then left its
+// contents out, so a save would put its own numbers over the stored ones: the file is neither read
+// again (its complaint was made once) nor replaced.
+char unreadable[PATH_MAX] = "";
+
+bool wasUnreadable(const char* path) {
+  return unreadable[0] != '\0' && std::strcmp(unreadable, path) == 0;
+}
+
+int rememberUnreadable(const char* path) {
+  if (std::strlen(path) < sizeof unreadable) std::strcpy(unreadable, path);
+  return -2;
+}
+
+// The file a save replaces: the path itself, or where its symbolic links lead, whether or not
+// the file there exists yet (a link into a dotfile repository may be made before its target).
+// False, with errno, when the links loop or a path is too long.
+bool saveTarget(const char* path, char* target, std::size_t capacity) {
+  if (std::strlen(path) >= capacity) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  std::strcpy(target, path);
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat status {};
+    if (lstat(target, &status) != 0 || !S_ISLNK(status.st_mode)) return true;
+    char link[PATH_MAX];
+    ssize_t n = readlink(target, link, sizeof link - 1);
+    if (n < 0) return false;
+    link[n] = '\0';
+    if (link[0] == '/') {
+      if (static_cast<std::size_t>(n) >= capacity) {
+        errno = ENAMETOOLONG;
+        return false;
+      }
+      std::strcpy(target, link);
+      continue;
+    }
+    // A relative link is read from the folder that holds it.
+    char* slash = std::strrchr(target, '/');
+    std::size_t kept = slash == nullptr ? 0 : static_cast<std::size_t>(slash - target) + 1;
+    if (kept + static_cast<std::size_t>(n) >= capacity) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    std::memcpy(target + kept, link, static_cast<std::size_t>(n) + 1);
+  }
+  errno = ELOOP;
+  return false;
+}
+
 // Creates the folder and its missing parents (0700, as settings are private).
 bool makeFolders(const char* folder) {
   char partial[PATH_MAX];
@@ -126,18 +177,19 @@ int createLockedTemporary(char* temporary, std::size_t capacity, const char* tar
 }  // namespace
 
 int readSettingsFile(const char* path, char* buffer, int capacity) {
+  if (wasUnreadable(path)) return -2;
   // Non-blocking, so that a FIFO put in the file's place cannot hold the program up.
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return -1;
     complain("cannot read the settings file", path, errno);
-    return -2;
+    return rememberUnreadable(path);
   }
   struct stat status {};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     std::fprintf(stderr, "zandrel: the settings file %s is not a regular file\n", path);
     close(fd);
-    return -2;
+    return rememberUnreadable(path);
   }
   int total = 0;
   int error = 0;
@@ -152,29 +204,31 @@ int readSettingsFile(const char* path, char* buffer, int capacity) {
   close(fd);
   if (error != 0) {
     complain("cannot read the settings file", path, error);
-    return -2;
+    return rememberUnreadable(path);
   }
   if (status.st_size >= capacity || total >= capacity) {
     std::fprintf(stderr, "zandrel: the settings file %s is larger than %d bytes; it is not used\n",
                  path, capacity - 1);
-    return -2;
+    return rememberUnreadable(path);
   }
   return total;
 }
 
 bool writeSettingsFile(const char* path, const char* text, int length) {
+  if (wasUnreadable(path)) {
+    std::fprintf(stderr,
+                 "zandrel: settings not saved: %s could not be read, and is left as it is\n", path);
+    return false;
+  }
   char target[PATH_MAX];
   char temporary[PATH_MAX + 16];
   // Through a symbolic link (settings kept with other dotfiles) the file it names is replaced,
   // not the link.
-  struct stat status {};
-  if (lstat(path, &status) != 0 || !S_ISLNK(status.st_mode) || !realpath(path, target)) {
-    if (std::strlen(path) >= sizeof target) {
-      complain("cannot save the settings to", path, ENAMETOOLONG);
-      return false;
-    }
-    std::strcpy(target, path);
+  if (!saveTarget(path, target, sizeof target)) {
+    complain("cannot save the settings to", path, errno);
+    return false;
   }
+  struct stat status {};
   char folder[PATH_MAX];
   const char* slash = std::strrchr(target, '/');
   if (slash == nullptr) {

@@ -4,9 +4,12 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +56,58 @@ int scaleFromEnvironment() {
   std::fprintf(stderr, "zandrel: ZANDREL_SCALE must be an integer from 1 to %d (got \"%s\")\n",
                maxScale, text);
   return 0;
+}
+
+// The largest window when the displays' sizes cannot be known (SDL's dummy driver): 8192 x 8192
+// pixels take 256 MB, more than anyone means to spend on this window.
+constexpr int fallbackWindowSide = 8192;
+
+// Whether a window of w x h pixels fits on one of the displays, within the room the desktop leaves
+// free (panels and docks off); `room` gets the largest such area, for the message, and `known`
+// whether it came from a display rather than from the fixed limit.
+bool windowFits(int w, int h, SDL_Rect& room, bool& known) {
+  room = SDL_Rect{0, 0, 0, 0};
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool sizeKnown =
+      !(driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0));
+  bool fits = false, anyKnown = false;
+  for (int i = 0, n = sizeKnown ? SDL_GetNumVideoDisplays() : 0; i < n; ++i) {
+    SDL_Rect bounds{};
+    SDL_DisplayMode mode{};
+    if (SDL_GetDisplayUsableBounds(i, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
+      if (SDL_GetDesktopDisplayMode(i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
+      bounds = SDL_Rect{0, 0, mode.w, mode.h};
+    }
+    anyKnown = true;
+    if (w <= bounds.w && h <= bounds.h) fits = true;
+    if (static_cast<long>(bounds.w) * bounds.h > static_cast<long>(room.w) * room.h) room = bounds;
+  }
+  known = anyKnown;
+  if (anyKnown) return fits;
+  room = SDL_Rect{0, 0, fallbackWindowSide, fallbackWindowSide};
+  return w <= fallbackWindowSide && h <= fallbackWindowSide;
+}
+
+// A closed terminal sends SIGHUP: it ends the run the way SIGTERM does (SDL turns that into a
+// request to close, and the program saves on its way out), by sending SIGTERM on.
+void forwardHangUp(int) {
+  const int saved = errno;
+  kill(getpid(), SIGTERM);
+  errno = saved;
+}
+
+// Installed only where SDL took SIGTERM itself, and where SIGHUP is not ignored (nohup).
+void takeHangUp() {
+  struct sigaction term {};
+  struct sigaction hangUp {};
+  if (sigaction(SIGTERM, nullptr, &term) != 0 || sigaction(SIGHUP, nullptr, &hangUp) != 0) return;
+  if (term.sa_handler == SIG_DFL || term.sa_handler == SIG_IGN || hangUp.sa_handler != SIG_DFL)
+    return;
+  struct sigaction forward {};
+  forward.sa_handler = forwardHangUp;
+  sigemptyset(&forward.sa_mask);
+  forward.sa_flags = SA_RESTART;
+  sigaction(SIGHUP, &forward, nullptr);
 }
 
 // Stops the sound at exit. The window and the display are left to the end of the process: SDL
@@ -307,6 +362,21 @@ bool start(int width, int height) {
     SDL_Quit();
     return false;
   }
+  // Refused before the window (and its surface, 4 bytes a pixel) is made.
+  SDL_Rect room;
+  bool roomKnown = false;
+  if (!windowFits(width * scale, height * scale, room, roomKnown)) {
+    std::fprintf(stderr,
+                 "zandrel: a window of %dx%d pixels (the %dx%d screen at scale %d) is larger than "
+                 "%s, %dx%d; choose a smaller ZANDREL_SCREEN or ZANDREL_SCALE\n",
+                 width * scale, height * scale, width, height, scale,
+                 roomKnown ? "the largest display's usable area"
+                           : "the largest window allowed without a display size",
+                 room.w, room.h);
+    SDL_Quit();
+    return false;
+  }
+  takeHangUp();
   std::atexit(shutDown);
   // Without a sound card this fails alone; the program then runs silently.
   audioAvailable = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;

@@ -71,7 +71,8 @@ grep -q '^zandrel: ' "$outdir/err" || fail "set without an absolute HOME: no mes
 [ "$(env -u XDG_CONFIG_HOME HOME=relative "$helper" get)" = missing ] ||
   fail "get without an absolute HOME"
 
-# Replacing keeps the file's permissions, and writes through a symbolic link to its target.
+# Replacing keeps the file's permissions, and writes through a symbolic link to its target, even
+# one that does not exist yet.
 fresh links
 "$helper" set 1 && chmod 640 "$settings"
 "$helper" set 2
@@ -81,6 +82,12 @@ ln -s "$outdir/links/elsewhere.reg" "$settings"
 "$helper" set 3
 [ -L "$settings" ] || fail "the symbolic link was replaced by a file"
 grep -q 'dword:00000003' "$outdir/links/elsewhere.reg" || fail "the link's target was not written"
+# A dangling link (its target not made yet) is written through as well: the target is created.
+rm "$outdir/links/elsewhere.reg"
+"$helper" set 4
+[ -L "$settings" ] || fail "the dangling symbolic link was replaced by a file"
+grep -q 'dword:00000004' "$outdir/links/elsewhere.reg" 2>/dev/null ||
+  fail "the dangling link's target was not created"
 
 # ---- atomic replacement: kill -9 a writer at random moments ----
 

@@ -6,7 +6,11 @@
 #    other line of the file kept; the next save removes the temporary file a killed one left;
 #  - on a full disk or a read-only folder the save fails with a message, the old file stays as it
 #    was, no temporary file is left, and the program goes on: it ends normally, and its next save
-#    works once there is room.
+#    works once there is room;
+#  - told to end by SIGTERM, SIGINT or SIGHUP (the terminal closing), the program saves and ends
+#    with status 0;
+#  - a settings file that could not be read at start is never saved over, even when it reads
+#    again by the exit; each problem is said once.
 # A small tmpfs in a private mount namespace gives the real full disk and read-only folder; where
 # namespaces are not allowed, a file size limit (RLIMIT_FSIZE) makes every write fail as a full
 # disk would, and that case runs everywhere.
@@ -184,5 +188,88 @@ else
   echo "note: no mount namespace here: the full disk was checked by the file size limit only"
 fi
 
+# ---- ended by a signal ----
+
+# Starts the whole program on the settings (through RUN..., e.g. setpriv), waits for its first
+# frame, sends SIGNAL and waits for it to end; `status` is its exit status. CONTEXT names the case.
+run_until_signal() {
+  local context=$1 signal=$2 pid
+  shift 2
+  # timeout passes the signal on, and ends a program that ignores it (status 137).
+  ZANDREL_READY=1 timeout -s KILL 20 "$@" "$zandrel" >"$outdir/program.out" 2>"$outdir/program.err" &
+  pid=$!
+  for _ in $(seq 400); do
+    grep -q '^ready' "$outdir/program.out" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.025
+  done
+  grep -q '^ready' "$outdir/program.out" || fail "$context: the program did not start"
+  kill "-$signal" "$pid" 2>/dev/null
+  wait "$pid"
+  status=$?
+}
+
+# The terminal closing ends the program as a request to close does: it saves on the way out.
+for signal in TERM INT HUP; do
+  fresh "signal_$signal"
+  run_until_signal "SIG$signal" "$signal"
+  [ $status -eq 0 ] || fail "SIG$signal: the program ended with status $status, expected 0"
+  grep -q '^"CurrentProblemNo"=dword:00000001' "$settings" 2>/dev/null ||
+    fail "SIG$signal: the program did not save on its way out"
+done
+
+# ---- a settings file that cannot be read ----
+
+# Lines on stderr that are the program's own.
+messages() {
+  grep -c '^zandrel: ' "$outdir/program.err"
+}
+
+# A folder in the file's place reads as unreadable for every user, root included: the program
+# says so once, and once more that it did not save, never once per look at the file.
+fresh folder_as_file
+mkdir "$settings"
+run_until_signal "folder as file" TERM
+[ $status -eq 0 ] || fail "folder as file: the program ended with status $status"
+[ "$(messages)" -eq 2 ] || fail "folder as file: $(messages) messages, expected 2 (a read, a save)"
+[ -d "$settings" ] || fail "folder as file: the folder was replaced"
+[ "$(messages)" -eq 2 ] || cat "$outdir/program.err"
+
+# Unreadable at start (no read permission), readable again by the exit: the number the program
+# would save comes from a run that never saw the stored 7, and must not replace it. Root reads
+# any file, so as root the program runs as nobody.
+fresh unreadable_at_start
+expected 7 >"$settings"
+cp "$settings" "$outdir/before.reg"
+chmod 000 "$settings"
+as=()
+if [ "$(id -u)" -eq 0 ]; then
+  if command -v setpriv >/dev/null 2>&1; then
+    chown -R 65534:65534 "$folder"
+    as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  else
+    as=(skip)
+  fi
+fi
+if [ "${as[0]:-}" != skip ]; then
+  # Readable again a moment after the start, as after a passing EMFILE or a permission fixed.
+  ( for _ in $(seq 400); do
+      grep -q '^ready' "$outdir/program.out" 2>/dev/null && break
+      sleep 0.025
+    done
+    chmod 600 "$settings" ) &
+  chmodder=$!
+  run_until_signal "unreadable at start" TERM "${as[@]}"
+  wait "$chmodder"
+  [ $status -eq 0 ] || fail "unreadable at start: the program ended with status $status"
+  cmp -s "$settings" "$outdir/before.reg" || fail "unreadable at start: the stored number was saved over"
+  grep -q 'cannot read the settings file' "$outdir/program.err" ||
+    fail "unreadable at start: the program did not say it could not read the file"
+  [ "$(messages)" -eq 2 ] || fail "unreadable at start: $(messages) messages, expected 2"
+  [ $failures -eq 0 ] || cat "$outdir/program.err"
+else
+  echo "note: running as root without setpriv: the unreadable file case is skipped"
+fi
+
 [ $failures -eq 0 ] || exit 1
-echo "the saved number survived every kill, a full disk and a read-only folder"
+echo "the saved number survived every kill, a full disk, a read-only folder, signals and an unreadable file"

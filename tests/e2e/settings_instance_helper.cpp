@@ -4,11 +4,14 @@
 //   save FILE             saves FILE's bytes as the settings text; exit 1 on failure
 //   save-loop FILE FILE   saves the two texts in turn until killed; prints "saving" after the first
 //   set N / get           writes / reads CurrentProblemNo through the registry store ("missing")
-//   claim                 prints "claimed", "held" (exit 5) or "failed" (exit 1)
+//   claim                 prints "claimed", "unguarded" (claimed without the name, after a
+//                         message), "held" (exit 5) or "failed" (exit 1)
 //   hold                  claims, prints "claimed", then serves requests in the wait for input
 //   running               exit 0 when another copy holds the claim, else 1
 //   raise                 asks the holder to raise its window; exit 1 when none takes it
 //   send TEXT             sends TEXT to the holder of "\0$ZANDREL_INSTANCE" as it is
+//   squat                 binds "\0$ZANDREL_INSTANCE" without listening, prints "bound", and
+//                         waits to be killed
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -23,6 +26,7 @@
 
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "platform/posix/single_instance.h"
 #include "resources/settings_key.h"
 
 using namespace platform;
@@ -42,25 +46,48 @@ bool readFile(const char* path, std::string& text) {
 int usage() {
   std::fprintf(stderr,
                "usage: settings_instance_helper load|save FILE|save-loop FILE FILE|set N|"
-               "get|claim|hold|running|raise\n");
+               "get|claim|hold|running|raise|send TEXT|squat\n");
   return 2;
+}
+
+// The address "\0$ZANDREL_INSTANCE"; false when the variable is unset or too long.
+bool chosenAddress(sockaddr_un& address, socklen_t& length) {
+  const char* name = std::getenv("ZANDREL_INSTANCE");
+  address = sockaddr_un{};
+  address.sun_family = AF_UNIX;
+  if (name == nullptr || std::strlen(name) + 1 >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path + 1, name, std::strlen(name));
+  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + std::strlen(name));
+  return true;
 }
 
 // What a confused or hostile program might send the holder.
 bool sendRaw(const char* text) {
-  const char* name = std::getenv("ZANDREL_INSTANCE");
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (name == nullptr || std::strlen(name) + 1 >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path + 1, name, std::strlen(name));
+  sockaddr_un address;
+  socklen_t length;
+  if (!chosenAddress(address, length)) return false;
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   if (fd < 0) return false;
-  auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + std::strlen(name));
   bool sent =
       connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
       send(fd, text, std::strlen(text), MSG_NOSIGNAL) == static_cast<ssize_t>(std::strlen(text));
   close(fd);
   return sent;
+}
+
+// A program that takes the name and never answers on it.
+int squat() {
+  sockaddr_un address;
+  socklen_t length;
+  if (!chosenAddress(address, length)) return usage();
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+    std::perror("squat");
+    return 1;
+  }
+  std::printf("bound\n");
+  std::fflush(stdout);
+  for (;;) pause();
 }
 
 int claim(bool hold) {
@@ -74,7 +101,7 @@ int claim(bool hold) {
     case host::InstanceClaim::claimed:
       break;
   }
-  std::printf("claimed\n");
+  std::printf(posix::instanceGuarded() ? "claimed\n" : "unguarded\n");
   // The holder is the only copy: it must not take its own claim for another one.
   if (host::otherInstanceRunning(instanceName) || host::raiseOtherInstance(instanceName))
     std::printf("sees itself as another copy\n");
@@ -142,5 +169,6 @@ int main(int argc, char** argv) {
   if (command == "running" && argc == 2) return host::otherInstanceRunning(instanceName) ? 0 : 1;
   if (command == "raise" && argc == 2) return host::raiseOtherInstance(instanceName) ? 0 : 1;
   if (command == "send" && argc == 3) return sendRaw(argv[2]) ? 0 : 1;
+  if (command == "squat" && argc == 2) return squat();
   return usage();
 }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Start-up checks that need no X server: a bad ZANDREL_SCALE ends zandrel with one line on stderr
 # and status 2 before any display is opened; good values open the window (on SDL's dummy display);
-# with no display at all zandrel says so and ends instead of running unseen.
+# with no display at all zandrel says so and ends instead of running unseen; on the dummy display,
+# whose size is unknown, a window beyond 8192 x 8192 pixels is refused before it is made.
 #
 #   startup_checks.sh ZANDREL OUTDIR
 set -u
@@ -49,6 +50,35 @@ for value in "8" "unset"; do
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
   kill -9 "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
+done
+
+# The window's size against the fixed limit: one pixel over on either side is refused, with a
+# message naming the size and the settings, and status 1; the limit itself is accepted.
+for case in "2048x2048 8 refused" "1025x120 8 refused" "120x1025 8 refused" "1024x120 8 accepted"; do
+  read -r screen scale verdict <<<"$case"
+  env ZANDREL_SCREEN="$screen" ZANDREL_SCALE="$scale" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    ZANDREL_READY=1 timeout 20 "$zandrel" >"$outdir/out" 2>"$outdir/err" &
+  pid=$!
+  for _ in $(seq 400); do
+    grep -q '^ready ' "$outdir/out" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ "$verdict" = accepted ]; then
+    grep -q '^ready ' "$outdir/out" || { cat "$outdir/err"; fail "$screen at scale $scale: no first frame"; }
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    continue
+  fi
+  wait "$pid"
+  status=$?
+  w=$((${screen%x*} * scale)) h=$((${screen#*x} * scale))
+  [ $status -eq 1 ] || fail "$screen at scale $scale: exit status $status, expected 1"
+  grep -q '^ready ' "$outdir/out" && fail "$screen at scale $scale: a window was shown"
+  if ! grep -q "^zandrel: a window of ${w}x${h} pixels .*8192x8192.*ZANDREL_SCALE" "$outdir/err"; then
+    fail "$screen at scale $scale: the message does not give the size, the limit and the settings"
+    cat "$outdir/err"
+  fi
 done
 
 # SDL would fall back to its invisible offscreen driver here.

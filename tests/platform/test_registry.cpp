@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -307,6 +308,77 @@ TEST_F(RegistryTest, RegistryFileNamedByTheEnvironment) {
   EXPECT_EQ(content.str(), withHeader("\"CurrentProblemNo\"=dword:00000007\n"));
   EXPECT_EQ(headless::settingsText(), std::nullopt);
   std::filesystem::remove_all(folder);
+}
+
+// The settings file could not be read at start (here a folder stands in its place: unreadable
+// for root too); by the exit it reads again. The number the program saves then comes from a run
+// that never saw the stored one, so the file is left as it is; each problem is said once.
+TEST_F(RegistryTest, FileUnreadableAtStartIsNotSavedOver) {
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::path(::testing::TempDir()) / ("zandrel_unreadable_" + std::to_string(getpid()));
+  const fs::path file = folder / "settings.reg";
+  fs::remove_all(folder);
+  fs::create_directories(file);
+  setenv("ZANDREL_REGISTRY", file.c_str(), 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(readNumber(), std::nullopt);
+  fs::remove(file);
+  const std::string stored = withHeader("\"CurrentProblemNo\"=dword:00000007\n");
+  std::ofstream(file, std::ios::binary) << stored;
+  EXPECT_FALSE(writeNumber(1));
+  EXPECT_EQ(readNumber(), std::nullopt);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  EXPECT_EQ(content.str(), stored);
+  // One line for the read, one for the save refused.
+  std::istringstream lines(said);
+  std::vector<std::string> messages;
+  for (std::string line; std::getline(lines, line);) messages.push_back(line);
+  ASSERT_EQ(messages.size(), 2u) << said;
+  EXPECT_NE(messages[0].find(file.string()), std::string::npos) << said;
+  EXPECT_NE(messages[1].find("not saved"), std::string::npos) << said;
+  fs::remove_all(folder);
+}
+
+// A symbolic link at the settings path is written through, also when its target does not exist
+// yet; a relative link is read from the link's own folder.
+TEST(SettingsFileTest, SaveWritesThroughDanglingLinks) {
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::path(::testing::TempDir()) / ("zandrel_links_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "config");
+  fs::create_directories(folder / "dotfiles");
+  const fs::path file = folder / "config" / "Zandrel.reg";
+  const std::string text = "[HKEY_CURRENT_USER\\Software\\Kelvaro\\Zandrel]\n";
+  struct Case {
+    std::string link;  // what the link says
+    fs::path reached;  // the file the save must write
+  };
+  const Case cases[] = {
+      {(folder / "dotfiles" / "absolute.reg").string(), folder / "dotfiles" / "absolute.reg"},
+      {"../dotfiles/relative.reg", folder / "dotfiles" / "relative.reg"},
+      {"chained.reg", folder / "dotfiles" / "end.reg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    fs::remove(file);
+    fs::create_symlink(c.link, file);
+    if (c.link == "chained.reg")
+      fs::create_symlink("../dotfiles/end.reg", folder / "config" / c.link);
+    ASSERT_TRUE(platform::posix::writeSettingsFile(file.c_str(), text.data(),
+                                                   static_cast<int>(text.size())));
+    EXPECT_TRUE(fs::is_symlink(file));
+    ASSERT_TRUE(fs::is_regular_file(c.reached));
+    std::ifstream in(c.reached, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(content.str(), text);
+  }
+  fs::remove_all(folder);
 }
 
 // A save killed half-way leaves its temporary file; the next save removes it, but never one that
