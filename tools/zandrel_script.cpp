@@ -218,10 +218,10 @@ void runCommand(Script& script, const std::vector<std::string>& words) {
     expectArguments(2, "screen WIDTH HEIGHT");
     if (script.anythingDone) fail("screen must come before anything else");
     long long w, h;
-    if (!parseInt(words[1], platform::minScreenSide, platform::maxScreenSide, w) ||
-        !parseInt(words[2], platform::minScreenSide, platform::maxScreenSide, h))
-      fail("screen needs a width and a height, each a whole number from " +
-           std::to_string(platform::minScreenSide) + " to " +
+    if (!parseInt(words[1], platform::minScreenWidth, platform::maxScreenSide, w) ||
+        !parseInt(words[2], platform::minScreenHeight, platform::maxScreenSide, h))
+      fail("screen needs a width from " + std::to_string(platform::minScreenWidth) +
+           " and a height from " + std::to_string(platform::minScreenHeight) + ", each up to " +
            std::to_string(platform::maxScreenSide));
     platform::setScreenSize(static_cast<int>(w), static_cast<int>(h));
     // The game object read the screen when it was built: build it again for the new screen.

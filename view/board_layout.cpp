@@ -16,8 +16,14 @@ void GoBoard::sizeBoardForProblem() {
 void GoBoard::fitBoardToView() {
   rowsShown = boardAreaHeight / cellSize;
   columnsShown = clientWidth / cellSize;
-  // A big screen grows the cell until the board no longer overflows both ways.
-  while (rowsShown > 19 && columnsShown > 19) {
+  // A big screen grows the cell until the board no longer overflows both ways, but never so far
+  // that the problem's last line leaves the view: its centre stays on the screen.
+  const auto lastLineShown = [](int cell, int lines, int extent) {
+    return (lines - 1) * cell + (cell - 2) / 2 < extent;
+  };
+  while (rowsShown > 19 && columnsShown > 19 &&
+         lastLineShown(cellSize + 1, problemWidth, clientWidth) &&
+         lastLineShown(cellSize + 1, problemHeight, boardAreaHeight)) {
     cellSize += 1;
     stoneRadius = (cellSize - 2) / 2;
     rowsShown = boardAreaHeight / cellSize;

@@ -33,8 +33,10 @@ void readScreenSize() {
   const char* value = std::getenv("ZANDREL_SCREEN");
   if (value != nullptr && !parseScreenSize(value, w, h)) {
     std::fprintf(stderr,
-                 "zandrel: ZANDREL_SCREEN must be WIDTHxHEIGHT, each from %d to %d (got \"%s\")\n",
-                 minScreenSide, maxScreenSide, value);
+                 "zandrel: ZANDREL_SCREEN must be WIDTHxHEIGHT, the width from %d and the height "
+                 "from %d (the smallest screen the menus and dialogs fit), each up to %d (got "
+                 "\"%s\")\n",
+                 minScreenWidth, minScreenHeight, maxScreenSide, value);
     std::exit(2);
   }
   screenW = w;
@@ -47,8 +49,8 @@ bool parseScreenSize(const char* text, int& width, int& height) {
   const char* x = std::strchr(text, 'x');
   if (x == nullptr) return false;
   int w, h;
-  if (!parseBounded(text, x, minScreenSide, maxScreenSide, w)) return false;
-  if (!parseBounded(x + 1, x + std::strlen(x), minScreenSide, maxScreenSide, h)) return false;
+  if (!parseBounded(text, x, minScreenWidth, maxScreenSide, w)) return false;
+  if (!parseBounded(x + 1, x + std::strlen(x), minScreenHeight, maxScreenSide, h)) return false;
   width = w;
   height = h;
   return true;

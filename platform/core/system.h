@@ -3,12 +3,17 @@
 
 namespace platform {
 
-constexpr int minScreenSide = 120;
+// The smallest screen on which every widget fits and every command stays reachable: the menu
+// bar's widest captions ("Menu", "Replay", "Back", "Next variation") need 234 pixels, the
+// selection dialog between the top bar and the menu bar 274.
+constexpr int minScreenWidth = 234;
+constexpr int minScreenHeight = 274;
 constexpr int maxScreenSide = 2048;
 constexpr int languageChinese = 4;
 constexpr int languageEnglish = 9;
 
-// Parses "WxH" with each side in [minScreenSide, maxScreenSide]; false leaves width and height.
+// Parses "WxH", the width in [minScreenWidth, maxScreenSide] and the height in
+// [minScreenHeight, maxScreenSide]; false leaves width and height.
 bool parseScreenSize(const char* text, int& width, int& height);
 // Overrides the screen size before start (tools and tests).
 void setScreenSize(int width, int height);

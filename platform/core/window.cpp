@@ -370,6 +370,12 @@ void resetState() {
   stroke = StrokeTarget::none;
   for (SurfaceObject& s : surfaces) s.inUse = false;
   if (started) {
+    // A test or tool may have chosen another screen since the start: the framebuffer follows.
+    if (screenWidth() != screenW || screenHeight() != screenH) {
+      screenW = screenWidth();
+      screenH = screenHeight();
+      core::createFramebuffer(screenW, screenH, rgb(0, 0, 0));
+    }
     core::fillFramebuffer(rgb(0, 0, 0));
     drawTopBar();
   }

@@ -54,7 +54,7 @@ done
 
 # The window's size against the fixed limit: one pixel over on either side is refused, with a
 # message naming the size and the settings, and status 1; the limit itself is accepted.
-for case in "2048x2048 8 refused" "1025x120 8 refused" "120x1025 8 refused" "1024x120 8 accepted"; do
+for case in "2048x2048 8 refused" "1025x274 8 refused" "274x1025 8 refused" "1024x274 8 accepted"; do
   read -r screen scale verdict <<<"$case"
   env ZANDREL_SCREEN="$screen" ZANDREL_SCALE="$scale" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
     ZANDREL_READY=1 timeout 20 "$zandrel" >"$outdir/out" 2>"$outdir/err" &

@@ -28,9 +28,9 @@ fail() {
   failures=$((failures + 1))
 }
 
-# screen, scale, what must happen: 480x640 and 960x720 fit; 720x960 is too tall, 1200x120 too
+# screen, scale, what must happen: 480x640 and 960x548 fit; 720x960 is too tall, 1200x548 too
 # wide, 16384x16384 far too large.
-for case in "240x320 2 opens" "320x240 3 opens" "240x320 3 refused" "600x120 2 refused" \
+for case in "240x320 2 opens" "480x274 2 opens" "240x320 3 refused" "600x274 2 refused" \
   "2048x2048 8 refused"; do
   read -r screen scale verdict <<<"$case"
   ZANDREL_SCREEN=$screen ZANDREL_SCALE=$scale timeout -s KILL 20 "$zandrel" \

@@ -219,19 +219,11 @@ TEST(ScreenSize, ParsesOnlyWellFormedSizesInRange) {
     int w, h;
   };
   const Case cases[] = {
-      {"240x320", true, 240, 320},
-      {"120x120", true, 120, 120},
-      {"2048x2048", true, 2048, 2048},
-      {"119x320", false, 0, 0},
-      {"240x2049", false, 0, 0},
-      {"240", false, 0, 0},
-      {"240x", false, 0, 0},
-      {"x320", false, 0, 0},
-      {"240x320x1", false, 0, 0},
-      {" 240x320", false, 0, 0},
-      {"-240x320", false, 0, 0},
-      {"240X320", false, 0, 0},
-      {"99999999999x320", false, 0, 0},
+      {"240x320", true, 240, 320}, {"234x274", true, 234, 274}, {"2048x2048", true, 2048, 2048},
+      {"233x320", false, 0, 0},    {"240x273", false, 0, 0},    {"120x120", false, 0, 0},
+      {"240x2049", false, 0, 0},   {"240", false, 0, 0},        {"240x", false, 0, 0},
+      {"x320", false, 0, 0},       {"240x320x1", false, 0, 0},  {" 240x320", false, 0, 0},
+      {"-240x320", false, 0, 0},   {"240X320", false, 0, 0},    {"99999999999x320", false, 0, 0},
       {"", false, 0, 0},
   };
   for (const Case& c : cases) {

@@ -29,7 +29,7 @@ expect_ok "board rows" "dump" '"board": \["\.{15}"(, "\.{15}"){16}\]'
 expect_ok "fresh position" "dump" \
   '"sideToMove": 1, "moveNumber": 1, "history": "", "lastMove": \[0, 0\], "markedPoint": \[1, 1\]'
 expect_ok "screen size" $'screen 480 640\ndump' '"columnsShown": 19, "rowsShown": 19, "cellSize": 25, "stoneRadius": 11'
-expect_ok "smallest screen" $'screen 120 120\npaint\ndump' '"columnsShown": 8, "rowsShown": 5'
+expect_ok "smallest screen" $'screen 234 274\npaint\ndump' '"columnsShown": 7, "rowsShown": 6'
 expect_ok "comments and blanks" $'# a comment\n\n   \ndump' '"cellSize": 16'
 expect_ok "lang" $'lang zh\nlang en\ndump' '"cellSize"'
 
@@ -48,6 +48,7 @@ expect_error "play too big" "play 3 99999999999" 2 ':1: play needs'
 
 expect_error "unknown command" $'dump\nfrobnicate 3' 2 ':2: unknown command "frobnicate"'
 expect_error "screen too small" "screen 100 320" 2 ':1: screen needs'
+expect_error "screen too low for the dialogs" "screen 240 273" 2 ':1: screen needs a width from 234 and a height from 274'
 expect_error "screen not a number" "screen 240 abc" 2 ':1: screen needs'
 expect_error "screen arguments" "screen 240" 2 'usage: screen WIDTH HEIGHT'
 expect_error "screen too late" $'paint\nscreen 240 320' 2 ':2: screen must come before'
@@ -57,10 +58,10 @@ expect_error "png arguments" "png" 2 'usage: png PATH'
 expect_error "png unwritable" "png $work/no/such/folder/x.png" 1 'cannot write'
 
 # A PNG of the whole device screen.
-printf 'screen 320 240\npng %s\n' "$work/s.png" | "$script" || fail "png: status $?"
+printf 'screen 320 274\npng %s\n' "$work/s.png" | "$script" || fail "png: status $?"
 if [ -f "$work/s.png" ]; then
   size=$(od -An -tu1 -j16 -N8 "$work/s.png" | tr -s ' ')
-  [ "$size" = " 0 0 1 64 0 0 0 240" ] || fail "png: IHDR size bytes are$size"
+  [ "$size" = " 0 0 1 64 0 0 1 18" ] || fail "png: IHDR size bytes are$size"
 else
   fail "png: no file written"
 fi

@@ -816,6 +816,14 @@ TEST_F(Tutor, PassIsGuardedWhileSolvingAndJudgedLikeAnyMove) {
   const Case cases[] = {
       {"solving, White to move", twoReplies, [this] { tap(5, 1); }, "EA", none, 0},
       {"solved", firstMoveWins, [this] { tap(2, 2); }, "BB", none, 1},
+      // Solved by White's reply, so Black is to move: the solved guard alone holds.
+      {"solved, Black to move", "00000~1BB0 ~2CC1 ~",
+       [this] {
+         tap(2, 2);
+         ASSERT_EQ(goBoard.solved, 1);
+         ASSERT_EQ(goBoard.sideToMove, black);
+       },
+       "BBCC", none, 2},
       {"free play, Black to move", twoReplies, [] { goBoard.toggleFreePlay(); }, "TT", accepted, 0},
       {"free play, White to move", twoReplies,
        [this] {

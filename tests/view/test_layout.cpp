@@ -1,6 +1,9 @@
 // Sizing, fitting and the mapping between points and pixels.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "board/go_board.h"
 #include "platform/core/system.h"
 
@@ -100,8 +103,11 @@ TEST(Layout, CountsNeverExceedNineteenAndPartialRowsCountOnlyBelowIt) {
       {240, 320, 13, 19, 19},
       // 800 x 652: 42 and 31 give 30 (26 x 20); the cell grows to 31, rows become exactly 19.
       {800, 652, 31, 19, 19},
-      // Narrow and tall: 20 columns of 6 grow to 17 of 7, plus the partial one; rows capped.
-      {120, 2048, 7, 18, 19},
+      // Narrow and tall: 20 columns of 6 would grow to 17 of 7 and a part, losing the last line
+      // of the region: the cell stays 6, the counts are capped.
+      {120, 2048, 6, 19, 19},
+      // 1120 x 232: 8 grows to 9 (20 rows); 10 would show 18 rows of a 19-row region.
+      {1120, 232, 9, 19, 19},
   };
   for (const Screen& s : screens) {
     ScreenBoard screen(s.w, s.h);
@@ -116,10 +122,44 @@ TEST(Layout, CountsNeverExceedNineteenAndPartialRowsCountOnlyBelowIt) {
   }
 }
 
+TEST(Layout, EveryAcceptedScreenShowsTheWholeProblemRegion) {
+  using platform::maxScreenSide;
+  const int minWidth = platform::minScreenWidth, minHeight = platform::minScreenHeight;
+  std::vector<std::pair<int, int>> screens;
+  // Every width at a few heights, every height at a few widths.
+  for (int w = minWidth; w <= maxScreenSide; ++w)
+    for (int h : {minHeight, minHeight + 1, 320, 1000, maxScreenSide}) screens.emplace_back(w, h);
+  for (int h = minHeight; h <= maxScreenSide; ++h)
+    for (int w : {minWidth, minWidth + 1, 240, 1000, maxScreenSide}) screens.emplace_back(w, h);
+  int faults = 0;
+  for (const auto& [w, h] : screens) {
+    ScreenBoard screen(w, h);
+    GoBoard b;
+    for (int pw = 3; pw <= 19 && faults < 5; ++pw)
+      for (int ph = 3; ph <= 19 && faults < 5; ++ph) {
+        b.problemWidth = pw;
+        b.problemHeight = ph;
+        b.sizeBoardForProblem();
+        // The region's far corner: shown, its centre on the screen, and a tap there hits it.
+        BoardPoint hit{0, 0};
+        const bool whole = b.columnsShown >= pw && b.rowsShown >= ph && b.columnsShown <= 19 &&
+                           b.rowsShown <= 19 && b.columnToX(pw) < b.clientWidth &&
+                           b.rowToY(ph) < b.boardAreaHeight &&
+                           b.pointAtPixel(b.columnToX(pw), b.rowToY(ph), hit) && hit.column == pw &&
+                           hit.row == ph;
+        if (!whole) {
+          ++faults;
+          ADD_FAILURE() << "screen " << w << "x" << h << ", region " << pw << "x" << ph << ": cell "
+                        << b.cellSize << ", shown " << b.columnsShown << "x" << b.rowsShown;
+        }
+      }
+  }
+}
+
 TEST(Layout, SmallestScreenStillShowsAtLeastOnePointEachWay) {
-  ScreenBoard screen(120, 120);
+  ScreenBoard screen(platform::minScreenWidth, platform::minScreenHeight);
   GoBoard b;
-  EXPECT_EQ(b.boardAreaHeight, 68);
+  EXPECT_EQ(b.boardAreaHeight, platform::minScreenHeight - 52);
   EXPECT_GE(b.columnsShown, 1);
   EXPECT_GE(b.rowsShown, 1);
   for (int size : {3, 10, 19}) {
