@@ -1,17 +1,22 @@
 // zandrel-record: problem records for authors. Encodes SGF problems into record lines, decodes
 // records back to SGF, shows them as a diagram and a tree, and checks them as the trainer will
 // play them. Output is written only when every input was good.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <exception>
 #include <iostream>
-#include <iterator>
+#include <new>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "board/go_board.h"
@@ -27,29 +32,61 @@ const char* const usage =
     "       zandrel-record decode RECORD-OR-FILE...   the records as SGF\n"
     "       zandrel-record show RECORD-OR-FILE...     region diagram and tree\n"
     "       zandrel-record check RECORD-OR-FILE...    replay and judge every problem\n"
-    "A FILE of records holds one record a line; an argument that names no file is a record.\n";
+    "A FILE of records holds one record a line; an argument that names no file is a record.\n"
+    "Files of up to 16 MiB are read; an empty file is refused.\n";
 
+// The largest input read: far beyond any problem or catalogue, and small enough to hold at once.
+constexpr std::size_t largestInput = std::size_t{16} << 20;
+const char* const tooLarge = "too large: the tool reads at most 16 MiB";
+
+// Closes a descriptor on every path out.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// The whole file, at most largestInput bytes of it. A FIFO without a writer reads as empty
+// rather than waiting for one; an endless device is cut at the bound.
 bool readFile(const std::string& path, std::string& text, std::string& error) {
+  auto refuse = [&](const std::string& why) {
+    error = path + ": " + why;
+    return false;
+  };
+  const Descriptor file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (file.fd < 0) return refuse(std::string("cannot read: ") + std::strerror(errno));
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    error = path + ": cannot read: " + std::strerror(errno);
-    return false;
+  if (fstat(file.fd, &info) != 0)
+    return refuse(std::string("cannot read: ") + std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) return refuse("cannot read: it is a folder");
+  if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > largestInput)
+    return refuse(tooLarge);
+  // Only the open must not wait; reads wait for a writer's data as usual.
+  const int flags = fcntl(file.fd, F_GETFL);
+  if (flags < 0 || fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    return refuse(std::string("cannot read: ") + std::strerror(errno));
+  text.clear();
+  if (S_ISREG(info.st_mode)) text.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = read(file.fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return refuse(std::string("cannot read: ") + std::strerror(errno));
+    }
+    if (static_cast<std::size_t>(got) > largestInput - text.size()) return refuse(tooLarge);
+    text.append(buffer, static_cast<std::size_t>(got));
   }
-  if (S_ISDIR(info.st_mode)) {
-    error = path + ": cannot read: it is a folder";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot read: " + std::strerror(errno);
-    return false;
-  }
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = path + ": cannot read: " + std::strerror(errno != 0 ? errno : EIO);
-    return false;
-  }
+  if (text.empty()) return refuse("the input is empty");
   return true;
+}
+
+// What went wrong, for a message.
+std::string failureText(const std::exception& failure) {
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return "out of memory";
+  return failure.what();
 }
 
 // ---- encode ----
@@ -59,7 +96,7 @@ bool encodeFile(const std::string& path, std::string& line, std::vector<std::str
   std::string text, error;
   if (!readFile(path, text, error)) return errors.push_back(error), false;
   sgf::Tree tree;
-  if (!sgf::parse(text, tree, error)) return errors.push_back(path + ": " + error), false;
+  if (!sgf::parse(text, tree, error)) return errors.push_back(path + ":" + error), false;
   record::Problem problem;
   record::Diagnostic fault;
   if (!record::problemFromSgf(tree, problem, fault)) {
@@ -113,7 +150,11 @@ int encode(const std::vector<std::string>& files) {
   std::vector<std::string> warnings, errors;
   for (const std::string& path : files) {
     std::string line;
-    if (encodeFile(path, line, warnings, errors)) out += line + "\n";
+    try {
+      if (encodeFile(path, line, warnings, errors)) out += line + "\n";
+    } catch (const std::exception& failure) {
+      errors.push_back(path + ": " + failureText(failure));
+    }
   }
   for (const std::string& w : warnings) std::cerr << w << '\n';
   for (const std::string& e : errors) std::cerr << e << '\n';
@@ -124,9 +165,29 @@ int encode(const std::vector<std::string>& files) {
 
 // ---- records from arguments ----
 
+// The arguments' files, read whole; each line of a file, and each argument that names no file,
+// is a record. Records are taken one at a time from here rather than copied out, so a file of
+// many short lines costs no more than its text.
+struct RecordSources {
+  struct Source {
+    std::string name;  // the file, or empty for a record given as an argument
+    std::string text;
+    std::size_t argument;  // 1-based
+  };
+  std::vector<Source> sources;
+  std::size_t count = 0;  // records in all
+};
+
+// One record and where it came from, valid while its RecordSources lives.
 struct RecordInput {
-  std::string text;
-  std::string origin;  // "FILE:LINE" or "argument N"
+  std::string_view text;
+  const std::string* file;  // null for an argument
+  std::size_t number;       // the line of the file, or the argument's position
+
+  std::string origin() const {
+    return file != nullptr ? *file + ":" + std::to_string(number)
+                           : "argument " + std::to_string(number);
+  }
 };
 
 bool looksLikeRecord(const std::string& text) {
@@ -136,14 +197,38 @@ bool looksLikeRecord(const std::string& text) {
   return true;
 }
 
-bool gatherRecords(const std::vector<std::string>& arguments, std::vector<RecordInput>& records) {
+// Calls visit(record) for each line of a file source (without its "\r"), or for the argument.
+template <typename Visit>
+void forEachLine(const RecordSources::Source& source, Visit visit) {
+  if (source.name.empty()) {
+    visit(RecordInput{source.text, nullptr, source.argument});
+    return;
+  }
+  const std::string_view text = source.text;
+  std::size_t number = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    visit(RecordInput{line, &source.name, ++number});
+    at = end + 1;
+  }
+}
+
+template <typename Visit>
+void forEachRecord(const RecordSources& records, Visit visit) {
+  for (const RecordSources::Source& source : records.sources) forEachLine(source, visit);
+}
+
+bool gatherRecords(const std::vector<std::string>& arguments, RecordSources& records) {
   bool ok = true;
   for (std::size_t a = 0; a < arguments.size(); ++a) {
     const std::string& argument = arguments[a];
     struct stat info {};
     if (stat(argument.c_str(), &info) != 0) {
       if (looksLikeRecord(argument)) {
-        records.push_back(RecordInput{argument, "argument " + std::to_string(a + 1)});
+        records.sources.push_back(RecordSources::Source{"", argument, a + 1});
       } else {
         std::cerr << argument << ": no such file, and not a record text\n";
         ok = false;
@@ -151,18 +236,21 @@ bool gatherRecords(const std::vector<std::string>& arguments, std::vector<Record
       continue;
     }
     std::string text, error;
-    if (!readFile(argument, text, error)) {
-      std::cerr << error << '\n';
+    try {
+      if (!readFile(argument, text, error)) {
+        std::cerr << error << '\n';
+        ok = false;
+        continue;
+      }
+    } catch (const std::exception& failure) {
+      std::cerr << argument << ": " << failureText(failure) << '\n';
       ok = false;
       continue;
     }
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      records.push_back(RecordInput{line, argument + ":" + std::to_string(number)});
-    }
+    records.sources.push_back(RecordSources::Source{argument, std::move(text), a + 1});
   }
+  for (const RecordSources::Source& source : records.sources)
+    forEachLine(source, [&](const RecordInput&) { ++records.count; });
   return ok;
 }
 
@@ -171,30 +259,35 @@ bool gatherRecords(const std::vector<std::string>& arguments, std::vector<Record
 // Reads a record for decode and show; false after a message on stderr.
 bool readForDisplay(const RecordInput& input, record::RecordContents& contents, bool strict) {
   std::string error;
-  if (!record::readRecord(input.text, contents, error)) {
-    std::cerr << input.origin << ": " << error << '\n';
+  if (!record::readRecord(std::string(input.text), contents, error)) {
+    std::cerr << input.origin() << ": " << error << '\n';
     return false;
   }
   if (!strict) return true;
   const std::vector<record::Finding> faults = record::checkFormat(contents);
   for (const record::Finding& f : faults)
-    std::cerr << input.origin << ": "
+    std::cerr << input.origin() << ": "
               << record::describe(f, [&](int n) { return record::nodeName(contents.problem, n); })
               << '\n';
   return faults.empty();
 }
 
-int decode(const std::vector<RecordInput>& records) {
+int decode(const RecordSources& records) {
   std::string out;
   bool ok = true;
-  for (const RecordInput& input : records) {
-    record::RecordContents contents;
-    if (!readForDisplay(input, contents, true)) {
+  forEachRecord(records, [&](const RecordInput& input) {
+    try {
+      record::RecordContents contents;
+      if (!readForDisplay(input, contents, true)) {
+        ok = false;
+        return;
+      }
+      out += record::toSgf(contents.problem);
+    } catch (const std::exception& failure) {
+      std::cerr << input.origin() << ": " << failureText(failure) << '\n';
       ok = false;
-      continue;
     }
-    out += record::toSgf(contents.problem);
-  }
+  });
   if (!ok) return 1;
   std::cout << out;
   return 0;
@@ -211,9 +304,10 @@ std::string showProblem(const record::RecordContents& contents) {
   for (const std::vector<BoardPoint>* stones : {&p.black, &p.white})
     for (const BoardPoint& s : *stones) {
       const char mark = stones == &p.black ? 'X' : 'O';
-      if (s.column >= 1 && s.column <= p.width && s.row >= 1 && s.row <= p.height)
-        board[s.column][s.row] = mark;
-      else
+      // A point given twice shows its first stone, as the trainer places it.
+      if (s.column >= 1 && s.column <= p.width && s.row >= 1 && s.row <= p.height) {
+        if (board[s.column][s.row] == 0) board[s.column][s.row] = mark;
+      } else
         outside += std::string(" ") + mark + " " + record::pointName(s.column, s.row);
     }
   out << "   ";
@@ -239,19 +333,25 @@ std::string showProblem(const record::RecordContents& contents) {
   return out.str();
 }
 
-int show(const std::vector<RecordInput>& records) {
+int show(const RecordSources& records) {
   std::string out;
   bool ok = true;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    record::RecordContents contents;
-    if (!readForDisplay(records[i], contents, false)) {
+  std::size_t i = 0;
+  forEachRecord(records, [&](const RecordInput& input) {
+    ++i;
+    try {
+      record::RecordContents contents;
+      if (!readForDisplay(input, contents, false)) {
+        ok = false;
+        return;
+      }
+      if (records.count > 1) out += (i > 1 ? "\nproblem " : "problem ") + std::to_string(i) + "\n";
+      out += showProblem(contents);
+    } catch (const std::exception& failure) {
+      std::cerr << input.origin() << ": " << failureText(failure) << '\n';
       ok = false;
-      continue;
     }
-    if (records.size() > 1)
-      out += (i > 0 ? "\nproblem " : "problem ") + std::to_string(i + 1) + "\n";
-    out += showProblem(contents);
-  }
+  });
   if (!ok) return 1;
   std::cout << out;
   return 0;
@@ -259,24 +359,30 @@ int show(const std::vector<RecordInput>& records) {
 
 // ---- check ----
 
-int check(const std::vector<RecordInput>& records) {
+int check(const RecordSources& records) {
   bool allGood = true;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    std::string line = "problem " + std::to_string(i + 1) + ": ";
+  std::size_t i = 0;
+  forEachRecord(records, [&](const RecordInput& input) {
+    std::string line = "problem " + std::to_string(++i) + ": ";
     record::RecordContents contents;
     std::string error;
     std::vector<std::string> faults;
-    if (!record::readRecord(records[i].text, contents, error)) {
-      faults.push_back(error);
-    } else {
-      auto name = [&](int n) { return record::nodeName(contents.problem, n); };
-      for (const record::Finding& f : record::checkFormat(contents))
-        faults.push_back(record::describe(f, name));
-      const record::PlayFindings play = record::checkPlay(records[i].text);
-      for (const record::Finding& f : play.illegal) faults.push_back(record::describe(f, name));
-      for (const record::Finding& f : play.hidden) faults.push_back(record::describe(f, name));
-      for (const record::Finding& f : record::checkSolvable(contents.problem))
-        faults.push_back(record::describe(f, name));
+    try {
+      const std::string text(input.text);
+      if (!record::readRecord(text, contents, error)) {
+        faults.push_back(error);
+      } else {
+        auto name = [&](int n) { return record::nodeName(contents.problem, n); };
+        for (const record::Finding& f : record::checkFormat(contents))
+          faults.push_back(record::describe(f, name));
+        const record::PlayFindings play = record::checkPlay(text);
+        for (const record::Finding& f : play.illegal) faults.push_back(record::describe(f, name));
+        for (const record::Finding& f : play.hidden) faults.push_back(record::describe(f, name));
+        for (const record::Finding& f : record::checkSolvable(contents.problem))
+          faults.push_back(record::describe(f, name));
+      }
+    } catch (const std::exception& failure) {
+      faults.push_back(failureText(failure));
     }
     if (faults.empty()) {
       const record::Problem& p = contents.problem;
@@ -289,14 +395,11 @@ int check(const std::vector<RecordInput>& records) {
       for (std::size_t k = 0; k < faults.size(); ++k) line += (k > 0 ? "; " : "") + faults[k];
     }
     std::cout << line << '\n';
-  }
+  });
   return allGood ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+int run(std::vector<std::string> arguments) {
   if (arguments.size() < 2) {
     if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help")) {
       std::cout << usage;
@@ -312,9 +415,23 @@ int main(int argc, char** argv) {
     std::cerr << "unknown command \"" << command << "\"\n" << usage;
     return 2;
   }
-  std::vector<RecordInput> records;
+  RecordSources records;
   if (!gatherRecords(arguments, records)) return 1;
   if (command == "decode") return decode(records);
   if (command == "show") return show(records);
   return check(records);
+}
+
+}  // namespace
+
+// Every failure, wherever it arises, ends in a message and a non-zero status.
+int main(int argc, char** argv) {
+  try {
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "zandrel-record: %s\n", failureText(failure).c_str());
+  } catch (...) {
+    std::fprintf(stderr, "zandrel-record: an unexpected failure\n");
+  }
+  return 1;
 }

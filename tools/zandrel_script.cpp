@@ -1,13 +1,20 @@
 // zandrel-script: runs the real program code on the headless host, driven by a script of commands
 // (one a line) from a file or standard input. After each command the message loop runs until idle.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/go_board.h"
@@ -86,21 +93,102 @@ bool parseInt(const std::string& text, long long low, long long high, long long&
   return true;
 }
 
-std::string jsonString(const std::string& text) {
+// The length of the well-formed UTF-8 sequence at text[at], or 0 when none starts there.
+std::size_t utf8Length(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+  };
+  const unsigned c = byte(at);
+  if (c < 0x80) return 1;
+  const auto continuation = [&](std::size_t i, unsigned low = 0x80, unsigned high = 0xBF) {
+    return byte(i) >= low && byte(i) <= high;
+  };
+  if (c >= 0xC2 && c <= 0xDF) return continuation(at + 1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    // No overlong forms, no surrogates.
+    const unsigned low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+    return continuation(at + 1, low, high) && continuation(at + 2) ? 3 : 0;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    const unsigned low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+    return continuation(at + 1, low, high) && continuation(at + 2) && continuation(at + 3) ? 4 : 0;
+  }
+  return 0;
+}
+
+void appendEscape(std::string& out, unsigned code) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "\\u%04x", code);
+  out += buffer;
+}
+
+// A JSON string of UTF-8 text; a byte of no well-formed sequence becomes the character of its
+// value (\u0080..\u00ff), so the output is always valid UTF-8.
+std::string jsonString(std::string_view text) {
   std::string out = "\"";
-  for (unsigned char c : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const std::size_t length = utf8Length(text, i);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-      out += buffer;
+    } else if (c < 0x20 || c == 0x7F || length == 0) {
+      appendEscape(out, c);
     } else {
-      out += static_cast<char>(c);
+      out.append(text, i, length);
+      i += length;
+      continue;
+    }
+    i += 1;
+  }
+  return out + "\"";
+}
+
+// A JSON string of the game object's byte texts: each byte is the character of its value, so
+// a byte of 0x80 and up is \u0080..\u00ff rather than part of a UTF-8 sequence.
+std::string jsonBytes(std::string_view text) {
+  std::string out = "\"";
+  for (const char byte : text) {
+    const unsigned char c = static_cast<unsigned char>(byte);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += byte;
+    } else if (c < 0x20 || c >= 0x7F) {
+      appendEscape(out, c);
+    } else {
+      out += byte;
     }
   }
   return out + "\"";
+}
+
+// A zero-terminated text of a fixed array, never read past the array.
+std::string_view cText(const char* text, std::size_t capacity) {
+  return std::string_view(text, strnlen(text, capacity));
+}
+
+// A word or line of the script as a message quotes it: control characters and bytes of no
+// UTF-8 sequence as \xNN, and cut after 80 characters with "...".
+std::string quoted(std::string_view text) {
+  constexpr int longest = 80;
+  std::string out;
+  int characters = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (characters == longest) return out + "...";
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const std::size_t length = utf8Length(text, i);
+    if (c < 0x20 || c == 0x7F || length == 0) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
+      out += buffer;
+      i += 1;
+    } else {
+      out.append(text, i, length);
+      i += length;
+    }
+    ++characters;
+  }
+  return out;
 }
 
 std::string jsonPoint(const BoardPoint& p) {
@@ -176,10 +264,12 @@ void dump(Script& script) {
   std::ostringstream out;
   out << "{\"problemNumber\": " << b.problemNumber
       << ", \"problemLoaded\": " << int{b.problemLoaded}
-      << ", \"setupText\": " << jsonString(b.setupText)
-      << ", \"treeText\": " << jsonString(b.treeText) << ", \"nodeCount\": " << b.nodeCount
-      << ", \"sideToMove\": " << b.sideToMove << ", \"moveNumber\": " << b.moveNumber
-      << ", \"history\": " << jsonString(b.history) << ", \"lastMove\": " << jsonPoint(b.lastMove)
+      << ", \"setupText\": " << jsonBytes(cText(b.setupText, sizeof b.setupText))
+      << ", \"treeText\": " << jsonBytes(cText(b.treeText, sizeof b.treeText))
+      << ", \"nodeCount\": " << b.nodeCount << ", \"sideToMove\": " << b.sideToMove
+      << ", \"moveNumber\": " << b.moveNumber
+      << ", \"history\": " << jsonBytes(cText(b.history, sizeof b.history))
+      << ", \"lastMove\": " << jsonPoint(b.lastMove)
       << ", \"markedPoint\": " << jsonPoint(b.markedPoint)
       << ", \"columnsShown\": " << b.columnsShown << ", \"rowsShown\": " << b.rowsShown
       << ", \"cellSize\": " << b.cellSize << ", \"stoneRadius\": " << b.stoneRadius
@@ -299,7 +389,12 @@ void runCommand(Script& script, const std::vector<std::string>& words) {
     ensureStarted(script);
     runUntilIdle(script);
     std::string error;
-    if (!platform::headless::writePng(words[1], error)) fail(error, 1);
+    if (!platform::headless::writePng(words[1], error)) {
+      // The message names the path as the script gave it: quote it as any script text.
+      const std::size_t at = error.find(words[1]);
+      if (at != std::string::npos) error.replace(at, words[1].size(), quoted(words[1]));
+      fail(error, 1);
+    }
   } else if (command == "problem") {
     expectArguments(1, "problem RECORD");
     ensureStarted(script);
@@ -340,7 +435,28 @@ void runCommand(Script& script, const std::vector<std::string>& words) {
     runUntilIdle(script);
     dump(script);
   } else {
-    fail("unknown command \"" + command + "\"");
+    fail("unknown command \"" + quoted(command) + "\"");
+  }
+}
+
+// The longest line taken: far beyond any command, and a bound on what one line can cost.
+constexpr std::size_t longestLine = std::size_t{64} << 10;
+
+enum class LineRead { line, end, tooLong };
+
+// The next line without its "\n", read a character at a time so that a long line is refused
+// before it is held, and a driver's line is taken as soon as it arrives.
+LineRead readLine(std::istream& in, std::string& line) {
+  line.clear();
+  std::streambuf& buffer = *in.rdbuf();
+  for (;;) {
+    const int c = buffer.sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      return line.empty() ? LineRead::end : LineRead::line;
+    }
+    if (c == '\n') return LineRead::line;
+    if (line.size() == longestLine) return LineRead::tooLong;
+    line += static_cast<char>(c);
   }
 }
 
@@ -362,9 +478,15 @@ int main(int argc, char** argv) {
   std::string name = "<stdin>";
   if (argc == 2) {
     name = argv[1];
-    file.open(name);
+    struct stat info {};
+    if (stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      std::fprintf(stderr, "zandrel-script: %s: cannot read: it is a folder\n", name.c_str());
+      return 2;
+    }
+    file.open(name, std::ios::binary);
     if (!file) {
-      std::fprintf(stderr, "zandrel-script: cannot open %s\n", name.c_str());
+      std::fprintf(stderr, "zandrel-script: cannot open %s: %s\n", name.c_str(),
+                   std::strerror(errno));
       return 2;
     }
   }
@@ -376,8 +498,12 @@ int main(int argc, char** argv) {
   std::string line;
   int lineNumber = 0;
   try {
-    while (!script.ended() && std::getline(in, line)) {
+    while (!script.ended()) {
+      const LineRead read = readLine(in, line);
+      if (read == LineRead::end) break;
       ++lineNumber;
+      if (read == LineRead::tooLong)
+        fail("line too long: at most " + std::to_string(longestLine) + " characters");
       if (!line.empty() && line.back() == '\r') line.pop_back();
       std::vector<std::string> words = splitWords(line);
       if (words.empty() || words[0][0] == '#') continue;
@@ -390,6 +516,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zandrel-script: %s:%d: %s\n", name.c_str(), lineNumber,
                  error.message.c_str());
     return error.status;
+  } catch (const std::exception& failure) {
+    std::cout.flush();
+    const bool memory = dynamic_cast<const std::bad_alloc*>(&failure) != nullptr;
+    std::fprintf(stderr, "zandrel-script: %s:%d: %s\n", name.c_str(), lineNumber,
+                 memory ? "out of memory" : failure.what());
+    return 1;
   }
   return script.ended() ? script.session.exitCode() : 0;
 }

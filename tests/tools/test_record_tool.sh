@@ -144,14 +144,17 @@ expect_refusal "encode without files" 2 '^usage:' encode
 expect_refusal "unknown command" 2 'unknown command "frobnicate"' frobnicate x
 expect_refusal "unreadable file" 1 "^$work/none.sgf: cannot read: No such file" encode "$work/none.sgf"
 expect_refusal "a folder" 1 "^$work: cannot read: it is a folder" encode "$work"
-expect_refusal "broken SGF" 1 'broken.sgf: line 2: the value of C is never closed by "\]"' \
+expect_refusal "broken SGF" 1 'broken.sgf:2:9: the value of C is never closed by "\]"' \
   encode "$fixtures/broken.sgf"
 printf 'hello' >"$work/hello.sgf"
-expect_refusal "not SGF" 1 'hello.sgf: line 1: unexpected "h" outside the game tree' encode "$work/hello.sgf"
+expect_refusal "not SGF" 1 'hello.sgf:1:1: unexpected "h" outside the game tree' encode "$work/hello.sgf"
 printf '(;B[aa]' >"$work/open.sgf"
-expect_refusal "unclosed tree" 1 'open.sgf: line 1: the file ends inside a game tree' encode "$work/open.sgf"
+expect_refusal "unclosed tree" 1 'open.sgf:1:8: the file ends inside a game tree' encode "$work/open.sgf"
 printf '(;AB[aa])(;AB[bb])' >"$work/two.sgf"
-expect_refusal "two games" 1 'two.sgf: line 1: a second game tree' encode "$work/two.sgf"
+expect_refusal "two games" 1 'two.sgf:1:10: a second game tree' encode "$work/two.sgf"
+printf '(;FF[4]\n  C[x]AB[aa]C[y])' >"$work/twice.sgf"
+expect_refusal "a property twice" 1 'twice.sgf:2:13: property C appears twice in one node' \
+  encode "$work/twice.sgf"
 expect_refusal "board size" 1 'small-board.sgf:1: board size SZ\[9\]' encode "$fixtures/small-board.sgf"
 expect_refusal "out of turn" 1 'out-of-turn.sgf:2: move 2 B\[ba\]: Black plays twice in a row' \
   encode "$fixtures/out-of-turn.sgf"
@@ -190,6 +193,69 @@ expect_refusal "decode of a broken record" 1 'argument 1: the record holds 3 byt
 expect_refusal "neither file nor record" 1 'no such file, and not a record text' show 'a~b'
 expect_refusal "check of a missing file" 1 'none.txt: no such file, and not a record text' \
   check "$work/none.txt"
+
+# ---- inputs that are empty, endless, huge or never written ----
+
+# Each is refused with a message naming it, for every command, without waiting for a writer or
+# reading past the tool's 16 MiB; `timeout` only guards the run (status 124: it hung).
+: >"$work/empty.txt"
+truncate -s 1500M "$work/sparse.txt"
+mkfifo "$work/fifo"
+while IFS='|' read -r input pattern; do
+  for command in encode decode show check; do
+    name="$command of $input"
+    timeout 60 "$tool" "$command" "$input" >"$work/out" 2>"$work/err"
+    status=$?
+    [ "$status" -ne 124 ] || { fail "$name: still running after 60 s"; continue; }
+    [ "$status" -eq 1 ] || fail "$name: status $status, wanted 1"
+    grep -Eq -- "^$input: $pattern\$" "$work/err" ||
+      fail "$name: stderr lacks /$pattern/: $(head -c 300 "$work/err")"
+    [ ! -s "$work/out" ] || fail "$name: wrote to stdout: $(head -c 300 "$work/out")"
+  done
+done <<END
+$work/empty.txt|the input is empty
+$work/fifo|the input is empty
+/dev/zero|too large: the tool reads at most 16 MiB
+$work/sparse.txt|too large: the tool reads at most 16 MiB
+END
+rm -f "$work/sparse.txt" "$work/fifo"
+
+# A pipe with a writer is read like a file.
+run encode <(cat "$fixtures/corner-top-left.sgf")
+expect_same "encode from a pipe" "$status:$(cat "$work/out")" "0:$line1"
+
+# One node of 300,000 properties the tool does not use: read in linear time, and ignored.
+{
+  printf '(;FF[4]GM[1]SZ[19]'
+  awk 'BEGIN { n = 0
+    for (a = 0; a < 26; a++) for (b = 0; b < 26; b++) for (c = 0; c < 26; c++)
+      for (d = 0; d < 26 && n < 300000; d++) { printf "X%c%c%c%c[]", 65 + a, 65 + b, 65 + c, 65 + d; n++ } }'
+  sed '1s/^(;FF\[4\]GM\[1\]SZ\[19\]//' "$fixtures/corner-top-left.sgf"
+} >"$work/wide-node.sgf"
+timeout 60 "$tool" encode "$work/wide-node.sgf" >"$work/out" 2>"$work/err"
+status=$?
+if [ "$status" -eq 124 ]; then
+  fail "a node of 300000 properties: still encoding after 60 s"
+else
+  expect_same "a node of 300000 properties" "$status:$(cat "$work/out")" "0:$line1"
+fi
+
+# A view box given 300,000 times is the box once, not 108 million points: it fits in 1 GB of
+# address space (not applied to a sanitizer build, whose shadow memory needs far more).
+{
+  printf '(;FF[4]GM[1]SZ[19]VW'
+  awk 'BEGIN { for (i = 0; i < 300000; i++) printf "[aa:ss]" }'
+  sed '1s/^(;FF\[4\]GM\[1\]SZ\[19\]//' "$fixtures/corner-top-left.sgf"
+} >"$work/views.sgf"
+sed '1s/^(;FF\[4\]GM\[1\]SZ\[19\]/&VW[aa:ss]/' "$fixtures/corner-top-left.sgf" >"$work/view-once.sgf"
+limit=1000000
+grep -q __asan_init "$tool" && limit=unlimited
+(ulimit -v "$limit" && exec "$tool" encode "$work/views.sgf") >"$work/out" 2>"$work/err"
+expect_same "a view box given 300000 times" "$?:$(cat "$work/out")" "0:$(encoded "$work/view-once.sgf")"
+
+# A setup point given twice (Black C3, then White C3) keeps its first stone, as in the trainer.
+run show '5:@D200T00E1FZn@40'
+expect_same "setup point given twice" "$(sed -n 5p "$work/out")" "  3 . X X . ."
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)"

@@ -66,9 +66,44 @@ else
   fail "png: no file written"
 fi
 
-# A missing script file.
+# A missing script file, and a folder given as the script.
 "$script" "$work/none.txt" 2>"$work/err"; status=$?
 [ $status -eq 2 ] && grep -q "cannot open" "$work/err" || fail "missing file: status $status"
+"$script" "$work" >"$work/out" 2>"$work/err"; status=$?
+[ $status -eq 2 ] && grep -q "^zandrel-script: $work: cannot read: it is a folder$" "$work/err" ||
+  fail "a folder as the script: status $status: $(cat "$work/err")"
+
+# dump is valid JSON in UTF-8 whatever the texts hold: a tree text with bytes 0xFC and 0xFD
+# (a record whose second and third nodes are at depths 204 and 205), the Chinese captions.
+# The texts are decoded as UTF-8 here, not through the locale, which may let bad bytes pass.
+high_record='Ko4550Z<miQ>b[B@[?iJ5a9'
+while IFS='|' read -r name input check; do
+  printf '%b\n' "$input" | "$script" >"$work/out" 2>"$work/err"; status=$?
+  [ $status -eq 0 ] || { fail "$name: status $status: $(cat "$work/err")"; continue; }
+  python3 -c '
+import json, sys
+d = json.loads(open(sys.argv[1], "rb").read().decode("utf-8"))
+sys.exit(0 if eval(sys.argv[2]) else 1)' "$work/out" "$check" ||
+    fail "$name: not valid UTF-8 JSON, or not ($check): $(head -c 400 "$work/out" | od -c | head -5)"
+done <<END
+a tree text of high bytes|problem $high_record\ndump|d["treeText"][12:18] == "\\xfcCD1 ~"
+Chinese captions|lang zh\nstart\ndump|d["softKey"] == "\\u63d0\\u793a"
+END
+
+# A quoted script word is cut after 80 characters and its control characters escaped.
+printf 'frob\033[31m%0200d\n' 0 | "$script" >/dev/null 2>"$work/err"; status=$?
+[ $status -eq 2 ] || fail "long unknown command: status $status"
+grep -q '^zandrel-script: <stdin>:1: unknown command "frob\\x1b\[31m0\{71\}\.\.\."$' "$work/err" ||
+  fail "long unknown command: $(head -c 300 "$work/err" | od -c | head -5)"
+
+# A line of 50 MB is refused at 64 KiB, within 100 MB of address space (holding it took 200 MB;
+# no limit for a sanitizer build, whose shadow memory needs far more).
+limit=100000
+grep -q __asan_init "$script" && limit=unlimited
+head -c 50000000 /dev/zero | tr '\0' a | (ulimit -v "$limit" && exec "$script") >/dev/null 2>"$work/err"
+status=$?
+[ $status -eq 2 ] && grep -q '^zandrel-script: <stdin>:1: line too long' "$work/err" ||
+  fail "a line of 50 MB: status $status: $(head -c 300 "$work/err")"
 
 if [ $failures -ne 0 ]; then echo "$failures failed"; exit 1; fi
 echo "all script runner checks passed"

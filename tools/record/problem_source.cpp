@@ -27,9 +27,23 @@ bool parsePoint(const std::string& value, BoardPoint& point) {
   return value.size() == 2 && coordinate(value[0], point.column) && coordinate(value[1], point.row);
 }
 
-// The points of a point-list property: single points and compressed rectangles "aa:cc".
+char sgfLetter(int n) {
+  return static_cast<char>('a' + n - 1);
+}
+
+std::string sgfPoint(const BoardPoint& p) {
+  if (GoBoard::isPass(p.column, p.row)) return "tt";
+  return std::string{sgfLetter(p.column), sgfLetter(p.row)};
+}
+
+// Points of the board already given, so that no list grows past the board's 361 points however
+// many rectangles it repeats.
+using PointsSeen = bool[boardSide + 1][boardSide + 1];
+
+// The points of a point-list property: single points and compressed rectangles "aa:cc". A point
+// already in `seen` is a fault when `repeatIsFault`, and else left out.
 bool parsePointList(const sgf::Property& property, int line, std::vector<BoardPoint>& points,
-                    Diagnostic& fault) {
+                    PointsSeen& seen, bool repeatIsFault, Diagnostic& fault) {
   for (const std::string& value : property.values) {
     const std::size_t colon = value.find(':');
     BoardPoint a{}, b{};
@@ -40,8 +54,15 @@ bool parsePointList(const sgf::Property& property, int line, std::vector<BoardPo
       return fail(fault, line,
                   property.name + "[" + value + "]: not a point or rectangle of a 19 x 19 board");
     for (int c = std::min(a.column, b.column); c <= std::max(a.column, b.column); ++c)
-      for (int r = std::min(a.row, b.row); r <= std::max(a.row, b.row); ++r)
+      for (int r = std::min(a.row, b.row); r <= std::max(a.row, b.row); ++r) {
+        if (seen[c][r]) {
+          if (!repeatIsFault) continue;
+          return fail(fault, line,
+                      "setup point " + sgfPoint(BoardPoint{c, r}) + " is given more than once");
+        }
+        seen[c][r] = true;
         points.push_back(BoardPoint{c, r});
+      }
   }
   return true;
 }
@@ -76,15 +97,6 @@ struct Move {
   BoardPoint point;
 };
 
-char sgfLetter(int n) {
-  return static_cast<char>('a' + n - 1);
-}
-
-std::string sgfPoint(const BoardPoint& p) {
-  if (GoBoard::isPass(p.column, p.row)) return "tt";
-  return std::string{sgfLetter(p.column), sgfLetter(p.row)};
-}
-
 }  // namespace
 
 bool commentMarksCorrect(const std::string& comment) {
@@ -105,22 +117,14 @@ bool problemFromSgf(const sgf::Tree& tree, Problem& problem, Diagnostic& fault) 
     return fail(fault, root.line, "a move in the root node: moves belong in the nodes after it");
 
   std::vector<BoardPoint> blackStones, whiteStones, view;
+  PointsSeen setupSeen = {}, viewSeen = {};
   if (const sgf::Property* p = sgf::find(root, "AB"))
-    if (!parsePointList(*p, root.line, blackStones, fault)) return false;
+    if (!parsePointList(*p, root.line, blackStones, setupSeen, true, fault)) return false;
   if (const sgf::Property* p = sgf::find(root, "AW"))
-    if (!parsePointList(*p, root.line, whiteStones, fault)) return false;
+    if (!parsePointList(*p, root.line, whiteStones, setupSeen, true, fault)) return false;
   if (const sgf::Property* p = sgf::find(root, "VW");
       p != nullptr && p->values != std::vector<std::string>{""})
-    if (!parsePointList(*p, root.line, view, fault)) return false;
-  {
-    bool seen[boardSide + 1][boardSide + 1] = {};
-    for (const std::vector<BoardPoint>* stones : {&blackStones, &whiteStones})
-      for (const BoardPoint& s : *stones) {
-        if (seen[s.column][s.row])
-          return fail(fault, root.line, "setup point " + sgfPoint(s) + " is given more than once");
-        seen[s.column][s.row] = true;
-      }
-  }
+    if (!parsePointList(*p, root.line, view, viewSeen, false, fault)) return false;
   Colour toPlay = empty;
   if (const sgf::Property* p = sgf::find(root, "PL")) {
     const std::string& v = p->values[0];
@@ -249,7 +253,7 @@ std::string toSgf(const Problem& p) {
     if (stones.empty()) return;
     out += name;
     for (const BoardPoint& s : stones) {
-          out += '[';
+      out += '[';
       out += sgfPoint(s);
       out += ']';
     }

@@ -2,6 +2,9 @@
 #include "tools/record/sgf.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_set>
+#include <utility>
 
 namespace sgf {
 
@@ -77,8 +80,11 @@ class Parser {
     return std::string("\"") + c + "\"";
   }
 
-  bool fail(const std::string& message) {
-    error_ = "line " + std::to_string(line_) + ": " + message;
+  bool fail(const std::string& message) { return failAt(at_, message); }
+
+  // The message at a place of the current line, as "LINE:COLUMN: message".
+  bool failAt(std::size_t at, const std::string& message) {
+    error_ = std::to_string(line_) + ":" + std::to_string(at - lineStart_ + 1) + ": " + message;
     return false;
   }
 
@@ -87,7 +93,10 @@ class Parser {
   }
 
   void advance() {
-    if (text_[at_] == '\n') ++line_;
+    if (text_[at_] == '\n') {
+      ++line_;
+      lineStart_ = at_ + 1;
+    }
     ++at_;
   }
 
@@ -99,12 +108,15 @@ class Parser {
     if (parent >= 0) tree_.nodes[static_cast<std::size_t>(parent)].children.push_back(index);
     frame.last = index;
     Node& node = tree_.nodes.back();
+    // Names seen in this node: a node of many properties is read in linear time.
+    names_.clear();
     for (;;) {
       skipSpace();
       if (at_ >= text_.size()) return true;
       const char c = text_[at_];
       if (!isUpper(c) && !isLower(c)) return true;
       Property property;
+      const std::size_t nameAt = at_;
       while (at_ < text_.size() && (isUpper(text_[at_]) || isLower(text_[at_]))) {
         // FF[3] allowed lower-case letters in names ("AddBlack"); they carry no meaning.
         if (isUpper(text_[at_])) property.name += text_[at_];
@@ -119,14 +131,15 @@ class Parser {
         skipSpace();
       }
       if (property.values.empty()) return fail("property " + property.name + " has no value");
-      if (find(node, property.name.c_str()) != nullptr)
-        return fail("property " + property.name + " appears twice in one node");
-      node.properties.push_back(property);
+      if (!names_.insert(property.name).second)
+        return failAt(nameAt, "property " + property.name + " appears twice in one node");
+      node.properties.push_back(std::move(property));
     }
   }
 
   bool readValue(const std::string& name, std::string& value) {
     const int startLine = line_;
+    const std::size_t startAt = at_, startLineStart = lineStart_;
     ++at_;  // "["
     while (at_ < text_.size()) {
       const char c = text_[at_];
@@ -153,7 +166,8 @@ class Parser {
       advance();
     }
     line_ = startLine;
-    return fail("the value of " + name + " is never closed by \"]\"");
+    lineStart_ = startLineStart;
+    return failAt(startAt, "the value of " + name + " is never closed by \"]\"");
   }
 
   const std::string& text_;
@@ -161,7 +175,9 @@ class Parser {
   std::string& error_;
   std::size_t at_ = 0;
   int line_ = 1;
+  std::size_t lineStart_ = 0;  // where line_ begins in text_
   std::vector<Frame> frames_;
+  std::unordered_set<std::string> names_;
 };
 
 }  // namespace

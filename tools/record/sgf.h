@@ -23,8 +23,8 @@ struct Tree {
   std::vector<Node> nodes;
 };
 
-// The one game tree of an SGF text. False, with a message naming the line, when the text is not
-// a single well-formed game tree.
+// The one game tree of an SGF text. False, with a message "LINE:COLUMN: what" (the column in
+// bytes), when the text is not a single well-formed game tree.
 bool parse(const std::string& text, Tree& tree, std::string& error);
 
 // The node's values of a property, or null when it has none.
