@@ -1,4 +1,5 @@
-// SGF fuzz target: the record tool's reader and encoder, and the record writer on its own.
+// SGF fuzz target: the tolerant importer behind the record tool's encoder, and the record writer
+// on its own.
 //
 // An input is an SGF text, read as the tool's "encode" reads it; a problem it takes must be written
 // as a record that reads back as the same problem and passes the format check, and must come back
@@ -12,10 +13,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "problems/import/problem_import.h"
 #include "problems/record_writer.h"
 #include "tools/record/problem_source.h"
 #include "tools/record/record_check.h"
-#include "tools/record/sgf.h"
 
 namespace {
 
@@ -65,38 +66,37 @@ void checkReadsBack(const record::Problem& problem, const char* text, bool forma
 }
 
 void fromSgf(const std::string& text) {
-  sgf::Tree tree;
-  std::string error;
-  if (!sgf::parse(text, tree, error)) {
-    if (error.empty()) fuzz::broken("a refused SGF text has no message");
-    return;
-  }
-  if (tree.nodes.empty()) fuzz::broken("a game tree without nodes was taken");
-  record::Problem problem;
-  record::Diagnostic fault;
-  if (!record::problemFromSgf(tree, problem, fault)) {
-    if (fault.message.empty()) fuzz::broken("a refused problem has no message");
-    return;
-  }
+  const sgfimport::ImportResult result = sgfimport::importProblems(text);
+  if (result.problems.size() + result.refused.size() != static_cast<std::size_t>(result.treeCount))
+    fuzz::broken("a game tree was neither taken nor refused");
+  for (const sgfimport::Refusal& r : result.refused)
+    if (r.message.empty()) fuzz::broken("a refused problem has no message");
+  for (const sgfimport::ImportedProblem& imported : result.problems) {
+    const record::Problem problem = record::fromImported(imported);
+    if (problem.nodes.empty()) fuzz::broken("a problem without moves was taken");
+    for (const sgfimport::ImportedNode& n : imported.nodes)
+      if (n.node.depth > maxRecordDepth) fuzz::broken("a line deeper than a record was taken");
+    if (static_cast<int>(problem.nodes.size()) > maxRecordNodes)
+      fuzz::broken("more moves than a record holds were taken");
 
-  // The tool's own SGF output must give the problem again.
-  const std::string again = record::toSgf(problem);
-  sgf::Tree tree2;
-  record::Problem problem2;
-  if (!sgf::parse(again, tree2, error))
-    fuzz::broken("the tool's SGF output does not parse: " + error);
-  if (!record::problemFromSgf(tree2, problem2, fault))
-    fuzz::broken("the tool's SGF output is refused: " + fault.message);
-  const std::string changed = difference(problem, problem2);
-  if (!changed.empty()) fuzz::broken("through the tool's SGF output " + changed);
+    // The tool's own SGF output must give the problem again.
+    const sgfimport::ImportResult again = sgfimport::importProblems(record::toSgf(problem));
+    if (again.problems.size() != 1)
+      fuzz::broken("the tool's SGF output is refused: " +
+                   (again.refused.empty() ? std::string("no problem") : again.refused[0].message));
+    const std::string changed = difference(problem, record::fromImported(again.problems[0]));
+    if (!changed.empty()) fuzz::broken("through the tool's SGF output " + changed);
 
-  char recordText[recordTextCapacity];
-  RecordFault refusal{};
-  if (!writeProblemRecord(record::describe(problem), recordText, sizeof recordText, refusal)) {
-    if (refusal.message[0] == '\0') fuzz::broken("a refused problem has no message");
-    return;
+    std::vector<ProblemNode> storage;
+    char recordText[recordTextCapacity];
+    RecordFault refusal{};
+    if (!writeProblemRecord(imported.description(storage), recordText, sizeof recordText,
+                            refusal)) {
+      if (refusal.message[0] == '\0') fuzz::broken("a refused problem has no message");
+      continue;
+    }
+    checkReadsBack(problem, recordText, true);
   }
-  checkReadsBack(problem, recordText, true);
 }
 
 // Whether the writer's rules take the problem.

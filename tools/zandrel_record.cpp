@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "board/go_board.h"
+#include "problems/import/problem_import.h"
 #include "problems/record_writer.h"
 #include "tools/record/problem_source.h"
 #include "tools/record/record_check.h"
-#include "tools/record/sgf.h"
 
 namespace {
 
@@ -91,75 +91,130 @@ std::string failureText(const std::exception& failure) {
 
 // ---- encode ----
 
-bool encodeFile(const std::string& path, std::string& line, std::vector<std::string>& warnings,
-                std::vector<std::string>& errors) {
-  std::string text, error;
-  if (!readFile(path, text, error)) return errors.push_back(error), false;
-  sgf::Tree tree;
-  if (!sgf::parse(text, tree, error)) return errors.push_back(path + ":" + error), false;
-  record::Problem problem;
-  record::Diagnostic fault;
-  if (!record::problemFromSgf(tree, problem, fault)) {
-    errors.push_back(path + ":" + std::to_string(fault.line) + ": " + fault.message);
-    return false;
-  }
-  auto where = [&](int node) {
-    if (node < 1) return path + ": ";
-    return path + ":" + std::to_string(problem.sources[static_cast<std::size_t>(node) - 1].line) +
-           ": ";
+// The record of one imported problem, or false with the reasons it cannot be one.
+bool encodeProblem(const sgfimport::ImportedProblem& imported, const std::string& path,
+                   const std::string& label, std::string& line, std::vector<std::string>& warnings,
+                   std::vector<std::string>& errors) {
+  const record::Problem problem = record::fromImported(imported);
+  auto located = [&](int node) {
+    const sgfimport::Location at =
+        node < 1 ? imported.at : imported.nodes[static_cast<std::size_t>(node) - 1].at;
+    return path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + label;
   };
   auto moveName = [&](int node) {
     if (node < 1) return std::string("the root");
-    const record::NodeSource& s = problem.sources[static_cast<std::size_t>(node) - 1];
-    return "move " + std::to_string(problem.nodes[static_cast<std::size_t>(node) - 1].depth) + " " +
-           s.move;
+    const sgfimport::ImportedNode& n = imported.nodes[static_cast<std::size_t>(node) - 1];
+    return "move " + std::to_string(n.node.depth) + " " + n.written;
   };
-  // The message's own node is on the line it starts with; another node is given its line.
-  auto explain = [&](const record::Finding& f) {
-    return where(f.node) + record::describe(f, [&](int node) {
+  auto explain = [&](const record::Finding& f, const char* kind) {
+    return located(f.node) + kind + record::describe(f, [&](int node) {
              if (node == f.node || node < 1) return moveName(node);
-             return moveName(node) + " on line " +
-                    std::to_string(problem.sources[static_cast<std::size_t>(node) - 1].line);
+             const sgfimport::ImportedNode& n = imported.nodes[static_cast<std::size_t>(node) - 1];
+             return moveName(node) + " at " + std::to_string(n.at.line) + ":" +
+                    std::to_string(n.at.column);
            });
   };
-
+  std::vector<ProblemNode> storage;
   char recordText[recordTextCapacity];
   RecordFault refusal{};
-  if (!writeProblemRecord(record::describe(problem), recordText, sizeof recordText, refusal)) {
-    std::string message = where(refusal.node) + refusal.message;
+  if (!writeProblemRecord(imported.description(storage), recordText, sizeof recordText, refusal)) {
+    std::string message = located(refusal.node) + "skipped: " + refusal.message;
     if (refusal.node > 0) message += " (" + moveName(refusal.node) + ")";
     errors.push_back(message);
     return false;
   }
   const record::PlayFindings play = record::checkPlay(recordText);
-  for (const record::Finding& f : play.illegal) errors.push_back(explain(f));
+  for (const record::Finding& f : play.illegal) errors.push_back(explain(f, "skipped: "));
   if (!play.illegal.empty()) return false;
-  std::vector<record::Finding> doubts = play.hidden;
-  for (const record::Finding& f : record::checkSolvable(problem)) doubts.push_back(f);
-  for (const record::Finding& f : doubts) {
-    const std::string text = explain(f);
-    const std::size_t at = where(f.node).size();
-    warnings.push_back(text.substr(0, at) + "warning: " + text.substr(at));
-  }
+  const std::vector<record::Finding> unsolvable = record::checkSolvable(problem);
+  for (const record::Finding& f : unsolvable) errors.push_back(explain(f, "skipped: "));
+  if (!unsolvable.empty()) return false;
+  for (const record::Finding& f : play.hidden) warnings.push_back(explain(f, "warning: "));
   line = recordText;
   return true;
 }
 
+struct EncodeCounts {
+  int problems = 0, taken = 0;
+  int lost = 0;  // parts of files that could not be read
+};
+
+// Every problem of one SGF file; what is skipped is said, with its place.
+void encodeFile(const std::string& path, std::string& out, std::vector<std::string>& messages,
+                EncodeCounts& counts) {
+  std::string text, error;
+  if (!readFile(path, text, error)) {
+    messages.push_back(error);
+    counts.problems += 1;
+    return;
+  }
+  const sgfimport::ImportResult result = sgfimport::importProblems(text);
+  auto at = [&](const sgfimport::Location& l) {
+    return path + ":" + std::to_string(l.line) + ":" + std::to_string(l.column) + ": ";
+  };
+  for (const sgfimport::Collection::Note& n : result.notes) {
+    messages.push_back(at(n.at) + (n.lost ? "" : "warning: ") + n.message);
+    if (n.lost) counts.lost += 1;
+  }
+  if (result.treeCount == 0) {
+    messages.push_back(path + ": no game tree: not an SGF file");
+    counts.problems += 1;
+    return;
+  }
+  const bool collection = result.treeCount > 1;
+  auto problemName = [&](int index) {
+    return collection ? "problem " + std::to_string(index) + ": " : std::string();
+  };
+  std::size_t refused = 0;
+  for (const sgfimport::ImportedProblem& p : result.problems) {
+    while (refused < result.refused.size() && result.refused[refused].index < p.index) {
+      const sgfimport::Refusal& r = result.refused[refused++];
+      messages.push_back(at(r.at) + problemName(r.index) + "skipped: " + r.message);
+    }
+    std::string line;
+    std::vector<std::string> warnings, errors;
+    const std::string place = at(p.at) + problemName(p.index);
+    if (encodeProblem(p, path, problemName(p.index), line, warnings, errors)) {
+      out += line + "\n";
+      counts.taken += 1;
+      std::string taken = place + "taken: " + sgfimport::ruleName(p.rule);
+      for (const std::string& c : p.changes) taken += "; " + c;
+      messages.push_back(taken);
+    } else {
+      for (const std::string& e : errors) messages.push_back(e);
+    }
+    for (const std::string& w : warnings) messages.push_back(w);
+  }
+  while (refused < result.refused.size()) {
+    const sgfimport::Refusal& r = result.refused[refused++];
+    messages.push_back(at(r.at) + problemName(r.index) + "skipped: " + r.message);
+  }
+  counts.problems += result.treeCount;
+}
+
 int encode(const std::vector<std::string>& files) {
   std::string out;
-  std::vector<std::string> warnings, errors;
+  std::vector<std::string> messages;
+  EncodeCounts counts;
   for (const std::string& path : files) {
-    std::string line;
     try {
-      if (encodeFile(path, line, warnings, errors)) out += line + "\n";
+      encodeFile(path, out, messages, counts);
     } catch (const std::exception& failure) {
-      errors.push_back(path + ": " + failureText(failure));
+      messages.push_back(path + ": " + failureText(failure));
+      counts.problems += 1;
     }
   }
-  for (const std::string& w : warnings) std::cerr << w << '\n';
-  for (const std::string& e : errors) std::cerr << e << '\n';
-  if (!errors.empty()) return 1;
   std::cout << out;
+  for (const std::string& m : messages) std::cerr << m << '\n';
+  const int skipped = counts.problems - counts.taken;
+  if (skipped > 0 || counts.lost > 0) {
+    std::cerr << "zandrel-record: " << counts.taken << " of " << counts.problems
+              << " problems encoded, " << skipped << " skipped";
+    if (counts.lost > 0)
+      std::cerr << "; " << counts.lost << " part(s) of the files could not be read";
+    std::cerr << "\n";
+    return 1;
+  }
   return 0;
 }
 

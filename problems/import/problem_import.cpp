@@ -141,8 +141,10 @@ class Builder {
     return true;
   }
 
-  // The points of a point-list value: a point or a compressed rectangle "aa:cc".
-  bool points(const Property& p, std::vector<BoardPoint>& out) {
+  // The points of a point-list value: a point or a compressed rectangle "aa:cc". Each point is
+  // given to `visit` (a rectangle given many times costs time, never memory).
+  template <typename Visit>
+  bool eachPoint(const Property& p, Visit visit) {
     for (const std::string& value : p.values) {
       if (value.empty()) continue;  // AE[] and the like: nothing
       const std::size_t colon = value.find(':');
@@ -157,7 +159,31 @@ class Builder {
                               " board");
       for (int c = std::min(a.column, b.column); c <= std::max(a.column, b.column); ++c)
         for (int r = std::min(a.row, b.row); r <= std::max(a.row, b.row); ++r)
-          out.push_back(BoardPoint{c, r});
+          visit(BoardPoint{c, r});
+    }
+    return true;
+  }
+
+  // The corners of each point or rectangle only: enough for a bounding box.
+  bool corners(const Property& p, std::vector<BoardPoint>& out) {
+    bool seen[boardSide + 2][boardSide + 2] = {};
+    for (const std::string& value : p.values) {
+      if (value.empty()) continue;
+      const std::size_t colon = value.find(':');
+      BoardPoint a{}, b{};
+      const bool ok = colon == std::string::npos
+                          ? board_.point(value, a) && board_.point(value, b)
+                          : board_.point(std::string_view(value).substr(0, colon), a) &&
+                                board_.point(std::string_view(value).substr(colon + 1), b);
+      if (!ok)
+        return fail(p.at, p.name + "[" + quoted(value) + "]: not a point of the " +
+                              std::to_string(board_.columns) + " x " + std::to_string(board_.rows) +
+                              " board");
+      for (const BoardPoint& q : {a, b, BoardPoint{a.column, b.row}, BoardPoint{b.column, a.row}})
+        if (!seen[q.column][q.row]) {
+          seen[q.column][q.row] = true;
+          out.push_back(q);
+        }
     }
     return true;
   }
@@ -180,12 +206,10 @@ class Builder {
     bool setHere[boardSide + 2][boardSide + 2] = {};
     for (const Property& p : n.properties) {
       if (p.name != "AB" && p.name != "AW" && p.name != "AE") continue;
-      std::vector<BoardPoint> list;
-      if (!points(p, list)) return false;
       const int value = p.name == "AB" ? black : p.name == "AW" ? white : empty;
-      for (const BoardPoint& q : list) {
+      const bool ok = eachPoint(p, [&](BoardPoint q) {
         // A point given twice in one node keeps its first stone, as the trainer does.
-        if (setHere[q.column][q.row]) continue;
+        if (setHere[q.column][q.row]) return;
         setHere[q.column][q.row] = true;
         int& cell = position_[q.column][q.row];
         if (cell == empty && value != empty) setupOrder_.push_back(q);
@@ -194,7 +218,8 @@ class Builder {
             return o.column == q.column && o.row == q.row;
           }));
         cell = value;
-      }
+      });
+      if (!ok) return false;
     }
     if (const Property* pl = find(n, "PL")) {
       Colour c = empty;
@@ -427,21 +452,23 @@ class Builder {
     const Property* vw = find(node(0), "VW");
     std::vector<BoardPoint> view;
     if (vw != nullptr && !(vw->values.size() == 1 && vw->values[0].empty()))
-      if (!points(*vw, view)) return false;
+      if (!corners(*vw, view)) return false;
     int best = -1;
     long bestArea = 0;
-    bool bestWide = false;
+    int bestTop = 0, bestLeft = 0;
     int bestWidth = 0, bestHeight = 0;
     std::string farEdgeFault;
     for (int k = 0; k < 8; ++k) {
       const Transform t{(k & 4) != 0, (k & 1) != 0, (k & 2) != 0};
       const int columns = t.transpose ? board_.rows : board_.columns;
       const int rows = t.transpose ? board_.columns : board_.rows;
-      int maxC = 1, maxR = 1;
+      int maxC = 1, maxR = 1, minC = boardSide, minR = boardSide;
       for (const BoardPoint& p : used) {
         const BoardPoint q = apply(t, p);
         maxC = std::max(maxC, q.column);
         maxR = std::max(maxR, q.row);
+        minC = std::min(minC, q.column);
+        minR = std::min(minR, q.row);
       }
       // The far edges of a smaller board are not edges of the trainer's board: keep a line free.
       if ((columns < boardSide && maxC > columns - 2) || (rows < boardSide && maxR > rows - 2)) {
@@ -467,12 +494,14 @@ class Builder {
         if (width < boardSide) width += 1;
         if (height < boardSide) height += 1;
       }
+      // The smallest region; of equal ones, the problem nearest the top edge, then the left.
       const long area = static_cast<long>(width) * height;
-      const bool wide = width >= height;
-      if (best < 0 || area < bestArea || (area == bestArea && wide && !bestWide)) {
+      if (best < 0 || area < bestArea ||
+          (area == bestArea && (minR < bestTop || (minR == bestTop && minC < bestLeft)))) {
         best = k;
         bestArea = area;
-        bestWide = wide;
+        bestTop = minR;
+        bestLeft = minC;
         bestWidth = width;
         bestHeight = height;
       }
@@ -594,8 +623,10 @@ class Builder {
       bool anyCorrect = false;
       for (std::size_t i = 0; i < count; ++i) anyCorrect = anyCorrect || (kept[i] && success_[i]);
       if (!anyCorrect)
-        return fail(node(0).at, std::string("\"Success\" can never come: no line ends correct (") +
-                                    ruleName(problem_.rule) + ")");
+        return fail(node(0).at,
+                    std::string("\"Success\" can never come: no line ends correct (") +
+                        ruleName(problem_.rule) + ")" +
+                        (deep ? ": the lines longer than a record's 77 moves were cut" : ""));
       // The first reply of the opponent that no line of the tree answers.
       for (int at : order) {
         const Move& m = moves_[static_cast<std::size_t>(at)];

@@ -90,7 +90,7 @@ B C1 correct
 B D1 wrong
 B E1 correct
 B A2 wrong
-B B2 wrong
+B B2 correct
 B C2
   W E2 wrong
 B D2
@@ -108,14 +108,19 @@ expect_same "decode" "$(cat "$work/out")" "(;FF[4]GM[1]SZ[19]PL[B]VW[aa:ee]AB[cc
 run check "$passes"
 expect_same "passes check" "$(cat "$work/out")" "problem 1: ok (5 nodes, depth 3, region 5x5)"
 
-# Lines that cannot lead to "Success" are written, with a warning, and fail the check.
+# A problem whose "Success" can never come is skipped, saying where; a move that can never be
+# played is written, with a warning.
 run encode "$fixtures/unsolvable.sgf" "$fixtures/hidden.sgf"
-[ "$status" -eq 0 ] || fail "encode with warnings: status $status"
-grep -q 'unsolvable.sgf:2: warning: after the correct move 1 B\[bb\] on line 2, the reply move 2 W\[ab\] reaches no correct leaf' \
-  "$work/err" || fail "no unsolvable warning: $(cat "$work/err")"
-grep -q 'hidden.sgf:3: warning: move 1 B\[bb\] can never be played' "$work/err" ||
+[ "$status" -eq 1 ] || fail "encode of an unsolvable problem: status $status"
+grep -q 'unsolvable.sgf:2:[0-9]*: skipped: "Success" can never come: the reply W\[ab\] has no answer' \
+  "$work/err" || fail "no unsolvable refusal: $(cat "$work/err")"
+grep -q 'hidden.sgf:3:2: warning: move 1 B\[bb\] can never be played' "$work/err" ||
   fail "no hidden-move warning: $(cat "$work/err")"
-cp "$work/out" "$work/doubtful.txt"
+grep -q '1 of 2 problems encoded, 1 skipped' "$work/err" || fail "no count: $(cat "$work/err")"
+expect_same "only the playable problem is written" "$(wc -l <"$work/out")" 1
+# The record the unsolvable problem made before encode refused such problems, for the check.
+echo "5:@F100@00E3OC\`D8940\`510" >"$work/doubtful.txt"
+cat "$work/out" >>"$work/doubtful.txt"
 
 # ---- check ----
 
@@ -144,30 +149,46 @@ expect_refusal "encode without files" 2 '^usage:' encode
 expect_refusal "unknown command" 2 'unknown command "frobnicate"' frobnicate x
 expect_refusal "unreadable file" 1 "^$work/none.sgf: cannot read: No such file" encode "$work/none.sgf"
 expect_refusal "a folder" 1 "^$work: cannot read: it is a folder" encode "$work"
-expect_refusal "broken SGF" 1 'broken.sgf:2:9: the value of C is never closed by "\]"' \
-  encode "$fixtures/broken.sgf"
+# What is cut from a file and what is skipped makes the status 1; the rest is still written.
+run encode "$fixtures/broken.sgf"
+[ "$status" -eq 1 ] || fail "broken SGF: status $status"
+grep -q 'broken.sgf:2:9: a value opened here is never closed: the rest is lost' "$work/err" ||
+  fail "broken SGF: $(cat "$work/err")"
 printf 'hello' >"$work/hello.sgf"
-expect_refusal "not SGF" 1 'hello.sgf:1:1: unexpected "h" outside the game tree' encode "$work/hello.sgf"
-printf '(;B[aa]' >"$work/open.sgf"
-expect_refusal "unclosed tree" 1 'open.sgf:1:8: the file ends inside a game tree' encode "$work/open.sgf"
-printf '(;AB[aa])(;AB[bb])' >"$work/two.sgf"
-expect_refusal "two games" 1 'two.sgf:1:10: a second game tree' encode "$work/two.sgf"
-printf '(;FF[4]\n  C[x]AB[aa]C[y])' >"$work/twice.sgf"
-expect_refusal "a property twice" 1 'twice.sgf:2:13: property C appears twice in one node' \
-  encode "$work/twice.sgf"
-expect_refusal "board size" 1 'small-board.sgf:1: board size SZ\[9\]' encode "$fixtures/small-board.sgf"
-expect_refusal "out of turn" 1 'out-of-turn.sgf:2: move 2 B\[ba\]: Black plays twice in a row' \
-  encode "$fixtures/out-of-turn.sgf"
-expect_refusal "setup in the tree" 1 'setup-in-tree.sgf:2: setup property AB inside the tree' \
+expect_refusal "not SGF" 1 'hello.sgf: no game tree: not an SGF file' encode "$work/hello.sgf"
+expect_refusal "setup in the tree" 1 'setup-in-tree.sgf:2:14: skipped: setup AB\[ee\] inside the tree' \
   encode "$fixtures/setup-in-tree.sgf"
-expect_refusal "occupied point" 1 'illegal-taken.sgf:4: move 2 W\[cc\] is illegal: the point is taken' \
+expect_refusal "occupied point" 1 'illegal-taken.sgf:4:1: skipped: move 2 W\[cc\] is illegal: the point is taken' \
   encode "$fixtures/illegal-taken.sgf"
-expect_refusal "suicide" 1 'illegal-suicide.sgf:2: move 2 W\[aa\] is illegal: suicide' \
+expect_refusal "suicide" 1 'illegal-suicide.sgf:2:8: skipped: move 2 W\[aa\] is illegal: suicide' \
   encode "$fixtures/illegal-suicide.sgf"
-expect_refusal "one bad file spoils all" 1 'illegal-suicide.sgf' \
-  encode "$fixtures/markers.sgf" "$fixtures/illegal-suicide.sgf"
 printf '(;FF[4]AB[cc]AW[dd];B[zz])' >"$work/offboard.sgf"
-expect_refusal "move off the board" 1 'offboard.sgf:1: move 1 B\[zz\]: not a point' encode "$work/offboard.sgf"
+expect_refusal "move off the board" 1 'offboard.sgf:1:21: skipped: move B\[zz\]: not a point of the 19 x 19 board' \
+  encode "$work/offboard.sgf"
+run encode "$fixtures/markers.sgf" "$fixtures/illegal-suicide.sgf"
+[ "$status" -eq 1 ] || fail "a bad file among good ones: status $status"
+expect_same "a bad file costs only its own problems" "$(cat "$work/out")" "$(encoded "$fixtures/markers.sgf")"
+
+# What the tolerant reader takes: an open tree, a collection, a property twice, a small board,
+# one colour twice in a row (the other passed).
+printf '(;AB[cc];B[bb]C[Correct]' >"$work/open.sgf"
+run encode "$work/open.sgf"
+[ "$status" -eq 0 ] && grep -q 'open.sgf:1:25: warning: the game tree begun at line 1 is not closed' "$work/err" ||
+  fail "unclosed tree: status $status: $(cat "$work/err")"
+printf '(;AB[cc];B[bb]C[Correct])\n(;AW[cc]PL[W];W[bb]C[Correct])\n(;AB[cc])' >"$work/three.sgf"
+run encode "$work/three.sgf"
+[ "$status" -eq 1 ] || fail "collection: status $status"
+expect_same "a collection: one record a problem" "$(wc -l <"$work/out")" 2
+grep -q 'three.sgf:3:2: problem 3: skipped: the game tree holds no moves' "$work/err" ||
+  fail "collection: $(cat "$work/err")"
+printf '(;FF[4]\n  C[x]AB[cc]C[y];B[bb]C[Correct])' >"$work/twice.sgf"
+run encode "$work/twice.sgf"
+expect_same "a property twice is one" "$status:$(cat "$work/out")" "0:$(printf '(;AB[cc];B[bb]C[Correct])' >"$work/once.sgf"; encoded "$work/once.sgf")"
+run encode "$fixtures/small-board.sgf"
+expect_same "a small board clear of its far edges" "$status" 0
+run encode "$fixtures/out-of-turn.sgf"
+[ "$status" -eq 0 ] && grep -q 'a pass put in where one colour plays twice' "$work/err" ||
+  fail "out of turn: status $status: $(cat "$work/err")"
 
 # Trees beyond the record's limits, made here: a line 78 moves deep, and 499 first moves.
 {
@@ -179,15 +200,16 @@ expect_refusal "move off the board" 1 'offboard.sgf:1: move 1 B\[zz\]: not a poi
   done
   printf ')\n'
 } >"$work/deep.sgf"
-expect_refusal "depth 78" 1 'deep.sgf:1: node 78 is at depth 78: at most 77 \(move 78 W\[be\]\)' \
+expect_refusal "depth 78" 1 'deep.sgf:1:2: skipped: "Success" can never come: no line ends correct \(nothing is marked: the main line\): the lines longer than a record.s 77 moves were cut' \
   encode "$work/deep.sgf"
 {
   printf '(;FF[4]SZ[19]'
   for i in $(seq 499); do printf '(;B[aa]C[Correct])'; done
   printf ')\n'
 } >"$work/wide.sgf"
-expect_refusal "500 entries" 1 'wide.sgf: 500 tree entries with the root: at most 499' \
-  encode "$work/wide.sgf"
+run encode "$work/wide.sgf"
+[ "$status" -eq 0 ] && grep -q 'wide.sgf:1:1: taken: .*cut to fit a record: 498 of 499 moves kept' "$work/err" ||
+  fail "500 entries: status $status: $(head -c 300 "$work/err")"
 
 expect_refusal "decode of a broken record" 1 'argument 1: the record holds 3 bytes' decode 0000
 expect_refusal "neither file nor record" 1 'no such file, and not a record text' show 'a~b'

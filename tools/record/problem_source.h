@@ -1,12 +1,12 @@
-// Problems as the record tool handles them: from an SGF game tree to the writer's description,
-// turned into the top-left corner with Black to play.
+// Problems as the record tool handles them (the importer makes them from SGF): the writer's
+// description, and SGF text again.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "problems/import/problem_import.h"
 #include "problems/record_writer.h"
-#include "tools/record/sgf.h"
 
 namespace record {
 
@@ -25,18 +25,8 @@ struct Problem {
   std::vector<NodeSource> sources;  // per node, when the problem came from SGF
 };
 
-// A fault of a problem with the SGF line it lies on (0 when none applies).
-struct Diagnostic {
-  int line = 0;
-  std::string message;
-};
-
-// The problem an SGF game tree holds. False, with the fault, when it is not one the trainer can
-// pose (board size, colours out of turn, setup inside the tree, values that are not points).
-bool problemFromSgf(const sgf::Tree& tree, Problem& problem, Diagnostic& fault);
-
-// True when a comment marks a correct line: the word "RIGHT", or the word "correct" in any case.
-bool commentMarksCorrect(const std::string& comment);
+// The record tool's copy of an imported problem.
+Problem fromImported(const sgfimport::ImportedProblem& imported);
 
 // The writer's view of the problem; valid while the problem lives and is not changed.
 ProblemDescription describe(const Problem& problem);
