@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -19,7 +21,8 @@ enum class EventKind {
   key,
   close,
   expose,
-  activate
+  activate,
+  open  // files wait to be opened: takeOpenPaths
 };
 
 // Set in InputEvent::key while Alt is held.
@@ -67,5 +70,9 @@ void releaseInstance();
 bool otherInstanceRunning(const char16_t* name);
 // Asks the other copy to raise its window. False when none answers.
 bool raiseOtherInstance(const char16_t* name);
+// Asks the other copy to open the paths (absolute) and raise its window. False when none answers.
+bool openInOtherInstance(const char16_t* name, const std::vector<std::string>& paths);
+// The paths of the open request that EventKind::open announced; false when none wait.
+bool takeOpenPaths(std::vector<std::string>& paths);
 
 }  // namespace platform::host

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -61,6 +63,9 @@ constexpr unsigned penMove = 0x0200;
 constexpr unsigned penDown = 0x0201;
 constexpr unsigned penUp = 0x0202;
 constexpr unsigned secondaryUp = 0x0205;
+// Files or folders wait to be opened (dropped on the window, or sent by another copy); take them
+// with takeOpenRequest.
+constexpr unsigned openFiles = 0x0240;
 constexpr unsigned user = 0x0400;
 }  // namespace msg
 
@@ -109,6 +114,15 @@ Window findWindow(const char16_t* className, const char16_t* title);
 // Raises the window (the handle may carry its lowest bit set); for another copy's window, asks
 // that copy to raise it.
 bool bringToForeground(Window window);
+
+// ---- files to open ----
+
+// The paths that msg::openFiles announced (dropped on the window, or sent by a copy started
+// later), in the order given. False when none wait.
+bool takeOpenRequest(std::vector<std::string>& paths);
+// Paths for bringToForeground to hand to another copy's window with its request: that copy
+// opens them. Empty: it is only raised.
+void setPathsForOtherCopy(std::vector<std::string> paths);
 
 // ---- messages ----
 

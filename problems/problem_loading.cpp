@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "board/go_board.h"
-#include "problems/catalogue.h"
+#include "problems/collection.h"
 #include "problems/problem_record.h"
 
 namespace {
@@ -31,8 +31,8 @@ bool GoBoard::openRecord(const char* record) {
 
 void GoBoard::loadProblem() {
   const int n = problemNumber;
-  if (n > problemCount || n < 1 || n > catalogueSize) return;
-  openRecord(ProblemCatalogue[n]);
+  if (n > problemCount || n < 1) return;
+  if (const char* record = collection::record(n)) openRecord(record);
 }
 
 void GoBoard::indexProblemTree() {

@@ -1,7 +1,8 @@
-// The problem number kept from one run to the next, and the About box.
+// The problem number kept from one run to the next (per collection), and the About box.
 #include <climits>
 
 #include "board/go_board.h"
+#include "problems/collection.h"
 #include "resources/settings_key.h"
 #include "shell/interface_strings.h"
 #include "shell/shell.h"
@@ -11,7 +12,7 @@ namespace shell {
 int readCurrentProblemNumber() {
   std::uint32_t value = 0;
   platform::Key key = nullptr;
-  if (platform::openKey(settings::keyPath, key)) {
+  if (platform::openKey(collection::settingsKey(), key)) {
     if (!platform::queryValue(key, settings::problemNumberValue, value)) value = 0;
     platform::closeKey(key);
   }
@@ -23,7 +24,7 @@ int readCurrentProblemNumber() {
 
 void saveCurrentProblemNumber() {
   platform::Key key = nullptr;
-  if (!platform::createKey(settings::keyPath, key)) return;
+  if (!platform::createKey(collection::settingsKey(), key)) return;
   platform::setValue(key, settings::problemNumberValue,
                      static_cast<std::uint32_t>(goBoard.problemNumber));
   platform::closeKey(key);

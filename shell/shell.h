@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
+#include "problems/collection.h"
 
 namespace shell {
 
@@ -66,6 +69,16 @@ LoopResult runUntilIdle(MessageObserver observer = nullptr, void* context = null
 StartResult restart();
 // One message, as the loop handles it: offered to the accelerators, translated, dispatched.
 void handleMessage(const platform::Message& message);
+
+// Opens files and folders as a collection for the running program: tells on stderr what it
+// cannot open, and returns false when no problem could be opened. Programs that open
+// collections set one; without it, requests to open files are ignored.
+using CollectionOpener = bool (*)(const std::vector<std::string>& paths,
+                                  collection::Records& records);
+void setCollectionOpener(CollectionOpener opener);
+// Makes the records the run's problems while the program runs: the number of the problems left
+// is saved, the new collection's saved number is opened and the window comes to the front.
+void switchCollection(collection::Records records);
 
 // The main window's procedure.
 platform::Result windowProcedure(platform::Window window, unsigned message, platform::WParam wParam,

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "board/go_board.h"
+#include "problems/collection.h"
 #include "shell/interface_strings.h"
 #include "shell/shell.h"
 
@@ -56,6 +57,7 @@ StartResult startUp() {
   // A second start in one process (tests, tools) begins from a clean shell.
   delete[] state.scratchText;
   state = ShellState{};
+  goBoard.problemCount = collection::size();
   chooseLanguage();
   loadWindowStrings();
   if (!claimSingleInstance()) return ended(0);

@@ -1,5 +1,6 @@
 // The main window's procedure: platform events, menu commands and the game's notifications.
 #include <climits>
+#include <utility>
 
 #include "board/go_board.h"
 #include "shell/interface_strings.h"
@@ -102,7 +103,29 @@ bool onCommand(Window window, int id) {
   return true;
 }
 
+CollectionOpener collectionOpener = nullptr;
+
+// Files dropped on the window or sent by another copy: opened as the new collection.
+void onOpenFiles() {
+  std::vector<std::string> paths;
+  if (!takeOpenRequest(paths) || collectionOpener == nullptr) return;
+  collection::Records records;
+  if (collectionOpener(paths, records)) switchCollection(std::move(records));
+  bringToForeground(state.mainWindow);
+}
+
 }  // namespace
+
+void setCollectionOpener(CollectionOpener opener) {
+  collectionOpener = opener;
+}
+
+void switchCollection(collection::Records records) {
+  if (state.problemNumberRead) saveCurrentProblemNumber();
+  collection::use(std::move(records));
+  goBoard.problemCount = collection::size();
+  openProblem(readCurrentProblemNumber());
+}
 
 void openProblem(int n) {
   if (n > goBoard.problemCount) n = 1;
@@ -144,6 +167,9 @@ Result windowProcedure(Window window, unsigned message, WParam wParam, LParam lP
       return 0;
     }
     case msg::initMenuPopup:
+      return 0;
+    case msg::openFiles:
+      onOpenFiles();
       return 0;
     case msg::penMove:
       goBoard.onPointerMove(paramX(lParam), paramY(lParam));

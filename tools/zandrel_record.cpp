@@ -91,49 +91,6 @@ std::string failureText(const std::exception& failure) {
 
 // ---- encode ----
 
-// The record of one imported problem, or false with the reasons it cannot be one.
-bool encodeProblem(const sgfimport::ImportedProblem& imported, const std::string& path,
-                   const std::string& label, std::string& line, std::vector<std::string>& warnings,
-                   std::vector<std::string>& errors) {
-  const record::Problem problem = record::fromImported(imported);
-  auto located = [&](int node) {
-    const sgfimport::Location at =
-        node < 1 ? imported.at : imported.nodes[static_cast<std::size_t>(node) - 1].at;
-    return path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + label;
-  };
-  auto moveName = [&](int node) {
-    if (node < 1) return std::string("the root");
-    const sgfimport::ImportedNode& n = imported.nodes[static_cast<std::size_t>(node) - 1];
-    return "move " + std::to_string(n.node.depth) + " " + n.written;
-  };
-  auto explain = [&](const record::Finding& f, const char* kind) {
-    return located(f.node) + kind + record::describe(f, [&](int node) {
-             if (node == f.node || node < 1) return moveName(node);
-             const sgfimport::ImportedNode& n = imported.nodes[static_cast<std::size_t>(node) - 1];
-             return moveName(node) + " at " + std::to_string(n.at.line) + ":" +
-                    std::to_string(n.at.column);
-           });
-  };
-  std::vector<ProblemNode> storage;
-  char recordText[recordTextCapacity];
-  RecordFault refusal{};
-  if (!writeProblemRecord(imported.description(storage), recordText, sizeof recordText, refusal)) {
-    std::string message = located(refusal.node) + "skipped: " + refusal.message;
-    if (refusal.node > 0) message += " (" + moveName(refusal.node) + ")";
-    errors.push_back(message);
-    return false;
-  }
-  const record::PlayFindings play = record::checkPlay(recordText);
-  for (const record::Finding& f : play.illegal) errors.push_back(explain(f, "skipped: "));
-  if (!play.illegal.empty()) return false;
-  const std::vector<record::Finding> unsolvable = record::checkSolvable(problem);
-  for (const record::Finding& f : unsolvable) errors.push_back(explain(f, "skipped: "));
-  if (!unsolvable.empty()) return false;
-  for (const record::Finding& f : play.hidden) warnings.push_back(explain(f, "warning: "));
-  line = recordText;
-  return true;
-}
-
 struct EncodeCounts {
   int problems = 0, taken = 0;
   int lost = 0;  // parts of files that could not be read
@@ -174,7 +131,7 @@ void encodeFile(const std::string& path, std::string& out, std::vector<std::stri
     std::string line;
     std::vector<std::string> warnings, errors;
     const std::string place = at(p.at) + problemName(p.index);
-    if (encodeProblem(p, path, problemName(p.index), line, warnings, errors)) {
+    if (record::encodeImported(p, path, problemName(p.index), line, warnings, errors)) {
       out += line + "\n";
       counts.taken += 1;
       std::string taken = place + "taken: " + sgfimport::ruleName(p.rule);

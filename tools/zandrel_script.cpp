@@ -21,6 +21,7 @@
 #include "platform/core/system.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "problems/collection_files.h"
 #include "resources/ids.h"
 #include "resources/settings_key.h"
 #include "shell/interface_strings.h"
@@ -262,7 +263,7 @@ void dump(Script& script) {
   const GoBoard& b = goBoard;
   platform::headless::Record record = platform::headless::takeRecord();
   std::ostringstream out;
-  out << "{\"problemNumber\": " << b.problemNumber
+  out << "{\"problemNumber\": " << b.problemNumber << ", \"problemCount\": " << b.problemCount
       << ", \"problemLoaded\": " << int{b.problemLoaded}
       << ", \"setupText\": " << jsonBytes(cText(b.setupText, sizeof b.setupText))
       << ", \"treeText\": " << jsonBytes(cText(b.treeText, sizeof b.treeText))
@@ -342,15 +343,31 @@ void runCommand(Script& script, const std::vector<std::string>& words) {
     if (!parseInt(words[1], 0, 4294967295LL, value))
       fail("saved needs a whole number from 0 to 4294967295, or none");
     platform::Key key = nullptr;
-    if (!platform::createKey(settings::keyPath, key) ||
+    // The number of the collection opened before, if any, as the program reads it.
+    if (!platform::createKey(collection::settingsKey(), key) ||
         !platform::setValue(key, settings::problemNumberValue, static_cast<std::uint32_t>(value)) ||
         !platform::closeKey(key))
       fail("the settings could not be written", 1);
     return;
   }
 
+  if (command == "collection") {
+    if (arguments == 0) fail("usage: collection PATH...");
+    if (script.started) fail("collection must come before the program starts");
+    collection::Records records;
+    if (!collection::openAndTell({words.begin() + 1, words.end()}, records))
+      fail("no problem could be opened", 1);
+    collection::use(std::move(records));
+    return;
+  }
+
   script.anythingDone = true;
-  if (command == "start") {
+  if (command == "drop") {
+    if (arguments == 0) fail("usage: drop PATH...");
+    ensureStarted(script);
+    if (!platform::headless::requestOpen({words.begin() + 1, words.end()}))
+      fail("the input queue is full", 1);
+  } else if (command == "start") {
     expectArguments(0, "start");
     if (script.started) fail("the program has started already");
     ensureStarted(script);
@@ -470,6 +487,7 @@ std::vector<std::string> splitWords(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  shell::setCollectionOpener(collection::openAndTell);
   if (argc > 2) {
     std::fprintf(stderr, "usage: zandrel-script [FILE]\n");
     return 2;

@@ -1,5 +1,6 @@
 // The main window, the message queue, painting and the top bar, for every host.
 #include <cstdint>
+#include <utility>
 
 #include "platform/core/framebuffer.h"
 #include "platform/core/surface.h"
@@ -41,6 +42,8 @@ ClassRecord windowClass{};
 WindowObject mainWindow{};
 // Stands for the main window of another running copy; never alive here.
 WindowObject otherCopyWindow{};
+// Handed to the other copy with the request to raise its window; a setting of the whole run.
+std::vector<std::string> pathsForOtherCopy;
 
 constexpr int queueSize = 256;
 Message queue[queueSize];
@@ -245,6 +248,9 @@ void translateInput(const host::InputEvent& e) {
     case host::EventKind::activate:
       if (mainWindow.alive)
         post(Message{&mainWindow, msg::activate, static_cast<WParam>(e.key), 0});
+      break;
+    case host::EventKind::open:
+      if (mainWindow.alive) post(Message{&mainWindow, msg::openFiles, 0, 0});
       break;
     case host::EventKind::none:
       break;
@@ -471,11 +477,23 @@ Window findWindow(const char16_t* className, const char16_t* title) {
   return nullptr;
 }
 
+bool takeOpenRequest(std::vector<std::string>& paths) {
+  paths.clear();
+  return host::takeOpenPaths(paths) && !paths.empty();
+}
+
+void setPathsForOtherCopy(std::vector<std::string> paths) {
+  pathsForOtherCopy = std::move(paths);
+}
+
 bool bringToForeground(Window window) {
   // Callers may mark the handle by setting its lowest bit.
   window = reinterpret_cast<Window>(reinterpret_cast<std::uintptr_t>(window) &
                                     ~static_cast<std::uintptr_t>(1));
-  if (window == &otherCopyWindow) return host::raiseOtherInstance(otherCopyWindow.className);
+  if (window == &otherCopyWindow)
+    return pathsForOtherCopy.empty()
+               ? host::raiseOtherInstance(otherCopyWindow.className)
+               : host::openInOtherInstance(otherCopyWindow.className, pathsForOtherCopy);
   if (!isMain(window)) return false;
   host::raiseWindow();
   return true;

@@ -71,5 +71,10 @@ void setOtherInstance(bool running);
 bool instanceClaimed();
 // The requests to raise the other copy's window sent since the last take.
 int takeRaiseRequests();
+// The paths sent to the other copy with requests to open them, since the last take.
+std::vector<std::vector<std::string>> takeOpenRequestsSent();
+
+// Files dropped on the window, or sent by a copy started later: queues the open event.
+bool requestOpen(std::vector<std::string> paths);
 
 }  // namespace platform::headless

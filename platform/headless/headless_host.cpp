@@ -276,6 +276,8 @@ bool settingsSaveFails = false;
 bool otherInstance = false;
 bool claimed = false;
 int raiseRequests = 0;
+std::vector<std::vector<std::string>> openRequestsSent;
+std::vector<std::string> pathsToOpen;
 
 // The settings file ZANDREL_REGISTRY names, or null to keep the settings in memory.
 const char* settingsFile() {
@@ -313,6 +315,16 @@ int takeRaiseRequests() {
   int taken = raiseRequests;
   raiseRequests = 0;
   return taken;
+}
+
+std::vector<std::vector<std::string>> takeOpenRequestsSent() {
+  return std::exchange(openRequestsSent, {});
+}
+
+bool requestOpen(std::vector<std::string> paths) {
+  if (!pushEvent(host::InputEvent{host::EventKind::open, 0, 0, 0})) return false;
+  pathsToOpen.insert(pathsToOpen.end(), paths.begin(), paths.end());
+  return true;
 }
 
 }  // namespace platform::headless
@@ -355,6 +367,17 @@ bool raiseOtherInstance(const char16_t*) {
   if (!otherInstanceRunning(nullptr)) return false;
   ++headless::raiseRequests;
   return true;
+}
+
+bool openInOtherInstance(const char16_t*, const std::vector<std::string>& paths) {
+  if (!otherInstanceRunning(nullptr)) return false;
+  headless::openRequestsSent.push_back(paths);
+  return true;
+}
+
+bool takeOpenPaths(std::vector<std::string>& paths) {
+  paths = std::exchange(headless::pathsToOpen, {});
+  return !paths.empty();
 }
 
 }  // namespace platform::host

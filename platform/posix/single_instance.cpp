@@ -1,6 +1,7 @@
 // The single-instance claim as an abstract Unix socket.
 #include "platform/posix/single_instance.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <time.h>
@@ -12,19 +13,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace platform::posix {
 
 namespace {
 
 constexpr char raiseRequest[] = "raise\n";
+constexpr char openRequest[] = "open\n";
 constexpr int maxClients = 8;
+// An open request longer than this is dropped: it is not one of ours.
+constexpr std::size_t maxRequestBytes = 1u << 20;
 
-// A copy that connected and has not yet sent its whole line.
+// A copy that connected and has not yet sent its whole request.
 struct Client {
   int fd = -1;
-  char line[16];
-  int length = 0;
+  std::string received;
 };
 
 int listening = -1;
@@ -32,6 +37,7 @@ int listening = -1;
 bool unguarded = false;
 Client clients[maxClients];
 int raises = 0;
+std::vector<std::string> pathsToOpen;
 
 // Appends text to out[0..room) at n; false when it does not fit.
 bool append(char* out, std::size_t room, std::size_t& n, const char* text, std::size_t length) {
@@ -137,22 +143,42 @@ void drop(Client& client) {
   client = Client{};
 }
 
-// Reads what the client sent; false once it is done with (line complete, closed, or too long).
+// Takes a whole open request: "open\n" and the paths, each ending with a NUL.
+void takeOpen(const std::string& request) {
+  std::size_t at = sizeof openRequest - 1;
+  std::vector<std::string> paths;
+  while (at < request.size()) {
+    const std::size_t end = request.find('\0', at);
+    if (end == std::string::npos) return;  // cut short: not a request
+    if (end > at) paths.push_back(request.substr(at, end - at));
+    at = end + 1;
+  }
+  ++raises;
+  pathsToOpen.insert(pathsToOpen.end(), paths.begin(), paths.end());
+}
+
+// Reads what the client sent; false once it is done with (request complete, closed, or too
+// long). A raise request ends with its line; an open request with the sender's close.
 bool serve(Client& client) {
+  char buffer[4096];
   for (;;) {
-    char byte;
-    ssize_t n = recv(client.fd, &byte, 1, 0);
+    ssize_t n = recv(client.fd, buffer, sizeof buffer, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    if (n <= 0) return false;
-    if (byte == '\n') {
-      if (client.length == static_cast<int>(sizeof raiseRequest) - 2 &&
-          std::memcmp(client.line, raiseRequest, sizeof raiseRequest - 2) == 0)
-        ++raises;
+    const bool opening = client.received.compare(0, sizeof openRequest - 1, openRequest) == 0;
+    if (n <= 0) {
+      if (n == 0 && opening) takeOpen(client.received);
       return false;
     }
-    if (client.length == static_cast<int>(sizeof client.line)) return false;
-    client.line[client.length++] = byte;
+    client.received.append(buffer, static_cast<std::size_t>(n));
+    if (client.received.size() > maxRequestBytes) return false;
+    if (client.received.compare(0, sizeof openRequest - 1, openRequest) == 0) continue;
+    const std::size_t end = client.received.find('\n');
+    if (end != std::string::npos) {
+      if (client.received.compare(0, end + 1, raiseRequest) == 0) ++raises;
+      return false;
+    }
+    if (client.received.size() >= sizeof raiseRequest - 1) return false;
   }
 }
 
@@ -214,6 +240,7 @@ host::InstanceClaim claimInstance(const char16_t* name) {
       }
       listening = fd;
       raises = 0;
+      pathsToOpen.clear();
       return host::InstanceClaim::claimed;
     }
     int error = errno;
@@ -278,21 +305,53 @@ bool otherInstanceRunning(const char16_t* name) {
   return errno == EAGAIN;
 }
 
-bool raiseOtherInstance(const char16_t* name) {
+namespace {
+
+// Sends the request whole to the holder of this user; false when none takes it.
+bool sendRequest(const char16_t* name, const std::string& request) {
   if (listening >= 0 || unguarded) return false;
   int fd = connectTo(name);
   if (fd < 0) return false;
-  const std::size_t size = sizeof raiseRequest - 1;
-  ssize_t sent;
-  do {
-    sent = send(fd, raiseRequest, size, MSG_NOSIGNAL);
-  } while (sent < 0 && errno == EINTR);
+  std::size_t sent = 0;
+  while (sent < request.size()) {
+    ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // The holder reads between its waits for input (every 100 ms): wait for room.
+      pollfd ready{fd, POLLOUT, 0};
+      if (poll(&ready, 1, 5000) <= 0) break;
+      continue;
+    }
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
   close(fd);
-  return sent == static_cast<ssize_t>(size);
+  return sent == request.size();
+}
+
+}  // namespace
+
+bool raiseOtherInstance(const char16_t* name) {
+  return sendRequest(name, raiseRequest);
+}
+
+bool openInOtherInstance(const char16_t* name, const std::vector<std::string>& paths) {
+  std::string request = openRequest;
+  for (const std::string& path : paths) {
+    request += path;
+    request += '\0';
+  }
+  return sendRequest(name, request);
 }
 
 int instanceSocket() {
   return listening;
+}
+
+std::vector<std::string> takeOpenRequests() {
+  std::vector<std::string> taken;
+  taken.swap(pathsToOpen);
+  return taken;
 }
 
 int takeRaiseRequests() {

@@ -4,6 +4,9 @@
 // raise its window.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/host.h"
 
 namespace platform::posix {
@@ -23,11 +26,16 @@ void releaseInstance();
 bool otherInstanceRunning(const char16_t* name);
 // Sends "raise\n" to the holder. False when no holder of this user takes it.
 bool raiseOtherInstance(const char16_t* name);
+// Sends "open\n" and the paths, each ending with a NUL, to the holder, which opens them and
+// raises its window. False when no holder of this user takes it all.
+bool openInOtherInstance(const char16_t* name, const std::vector<std::string>& paths);
 // The listening socket while this copy holds the name, else -1.
 int instanceSocket();
 // Accepts and reads, without waiting, what other copies sent. Returns the number of raise
-// requests that arrived since the last call.
+// requests that arrived since the last call (an open request raises too).
 int takeRaiseRequests();
+// The paths of the open requests that arrived whole, in order, since the last call.
+std::vector<std::string> takeOpenRequests();
 
 // The part of the name that tells displays apart: the X display with its screen number dropped
 // ("x11=:0" for ":0", ":0.0" and "unix:0"), else the Wayland display ("wayland=wayland-0"), else

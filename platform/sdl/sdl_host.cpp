@@ -15,6 +15,7 @@
 #include <cstring>
 #include <iterator>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "platform/core/system.h"
@@ -35,6 +36,10 @@ bool stylusHeld = false;
 // The framebuffer last presented, to repaint the window after an expose.
 const std::uint32_t* lastPixels = nullptr;
 bool readyAnnounced = false;
+// Paths dropped on the window or sent by later copies, and whether the program is yet to hear.
+std::vector<std::string> pathsToOpen;
+std::vector<std::string> droppedPaths;
+bool openPending = false;
 // One scaled framebuffer row, converted from this into the window surface's format.
 std::vector<std::uint32_t> scaledRow;
 
@@ -173,6 +178,11 @@ void announceReady() {
 void serveOtherCopies() {
   int requests = window ? posix::takeRaiseRequests() : 0;
   if (requests == 0) return;
+  std::vector<std::string> paths = posix::takeOpenRequests();
+  if (!paths.empty()) {
+    pathsToOpen.insert(pathsToOpen.end(), paths.begin(), paths.end());
+    openPending = true;
+  }
   Uint32 flags = SDL_GetWindowFlags(window);
   if (flags & SDL_WINDOW_HIDDEN) SDL_ShowWindow(window);
   if (flags & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window);
@@ -236,6 +246,22 @@ bool translate(const SDL_Event& e, InputEvent& event) {
     case SDL_KEYDOWN:
       event.kind = EventKind::key;
       event.key = e.key.keysym.sym | ((e.key.keysym.mod & KMOD_ALT) ? altModifier : 0);
+      return true;
+    // A drop of several files comes as one request, at its end.
+    case SDL_DROPBEGIN:
+      droppedPaths.clear();
+      return false;
+    case SDL_DROPFILE:
+      if (e.drop.file != nullptr) {
+        droppedPaths.emplace_back(e.drop.file);
+        SDL_free(e.drop.file);
+      }
+      return false;
+    case SDL_DROPCOMPLETE:
+      if (droppedPaths.empty()) return false;
+      pathsToOpen.insert(pathsToOpen.end(), droppedPaths.begin(), droppedPaths.end());
+      droppedPaths.clear();
+      event.kind = EventKind::open;
       return true;
     // A closed window raises SDL_QUIT too; taking only this gives one close per request.
     case SDL_QUIT:
@@ -393,6 +419,18 @@ bool start(int width, int height) {
   return true;
 }
 
+namespace {
+
+// The open event for paths another copy sent, once.
+bool takeOpenPending(InputEvent& event) {
+  if (!openPending) return false;
+  openPending = false;
+  event = InputEvent{EventKind::open, 0, 0, 0};
+  return true;
+}
+
+}  // namespace
+
 bool waitEvent(InputEvent& event) {
   // The first wait for input follows the first complete frame: the moment tests may look and tap.
   if (!readyAnnounced && lastPixels) announceReady();
@@ -407,6 +445,7 @@ bool waitEvent(InputEvent& event) {
   // SDL cannot wait on the socket too, so the wait is cut into short ones.
   for (;;) {
     serveOtherCopies();
+    if (takeOpenPending(event)) return true;
     if (SDL_WaitEventTimeout(&e, static_cast<int>(requestPollMs)) && translate(e, event))
       return true;
   }
@@ -414,6 +453,7 @@ bool waitEvent(InputEvent& event) {
 
 bool pollEvent(InputEvent& event) {
   serveOtherCopies();
+  if (takeOpenPending(event)) return true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (translate(e, event)) return true;
@@ -539,6 +579,16 @@ bool otherInstanceRunning(const char16_t* name) {
 
 bool raiseOtherInstance(const char16_t* name) {
   return posix::raiseOtherInstance(name);
+}
+
+bool openInOtherInstance(const char16_t* name, const std::vector<std::string>& paths) {
+  return posix::openInOtherInstance(name, paths);
+}
+
+bool takeOpenPaths(std::vector<std::string>& paths) {
+  paths.swap(pathsToOpen);
+  pathsToOpen.clear();
+  return !paths.empty();
 }
 
 }  // namespace platform::host

@@ -5,6 +5,9 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -30,6 +33,11 @@ void zandrel_web_release_instance();
 bool zandrel_web_instance_held_elsewhere(const char16_t* name);
 void zandrel_web_program_ended(int code);
 }
+
+namespace platform::web {
+// Files the page wrote into the program's file system to be opened, taken at EventKind::open.
+std::vector<std::string> pathsToOpen;
+}  // namespace platform::web
 
 namespace platform::host {
 
@@ -131,6 +139,15 @@ bool raiseOtherInstance(const char16_t* name) {
   if (!otherInstanceRunning(name)) return false;
   anotherCopyAsked = true;
   return true;
+}
+
+bool openInOtherInstance(const char16_t* name, const std::vector<std::string>&) {
+  return raiseOtherInstance(name);
+}
+
+bool takeOpenPaths(std::vector<std::string>& paths) {
+  paths = std::exchange(web::pathsToOpen, {});
+  return !paths.empty();
 }
 
 }  // namespace platform::host

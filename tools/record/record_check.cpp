@@ -9,6 +9,7 @@
 
 #include "board/go_board.h"
 #include "problems/problem_record.h"
+#include "problems/record_writer.h"
 
 namespace record {
 
@@ -410,6 +411,48 @@ std::vector<Finding> checkSolvable(const Problem& p) {
                                 "\"Success\" can never come"});
   }
   return found;
+}
+
+bool encodeImported(const sgfimport::ImportedProblem& imported, const std::string& path,
+                    const std::string& label, std::string& line, std::vector<std::string>& warnings,
+                    std::vector<std::string>& errors) {
+  const Problem problem = fromImported(imported);
+  auto located = [&](int node) {
+    const sgfimport::Location at =
+        node < 1 ? imported.at : imported.nodes[static_cast<std::size_t>(node) - 1].at;
+    return path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + label;
+  };
+  auto moveName = [&](int node) {
+    if (node < 1) return std::string("the root");
+    const sgfimport::ImportedNode& n = imported.nodes[static_cast<std::size_t>(node) - 1];
+    return "move " + std::to_string(n.node.depth) + " " + n.written;
+  };
+  auto explain = [&](const Finding& f, const char* kind) {
+    return located(f.node) + kind + describe(f, [&](int node) {
+             if (node == f.node || node < 1) return moveName(node);
+             const sgfimport::ImportedNode& n = imported.nodes[static_cast<std::size_t>(node) - 1];
+             return moveName(node) + " at " + std::to_string(n.at.line) + ":" +
+                    std::to_string(n.at.column);
+           });
+  };
+  std::vector<ProblemNode> storage;
+  char recordText[recordTextCapacity];
+  RecordFault refusal{};
+  if (!writeProblemRecord(imported.description(storage), recordText, sizeof recordText, refusal)) {
+    std::string message = located(refusal.node) + "skipped: " + refusal.message;
+    if (refusal.node > 0) message += " (" + moveName(refusal.node) + ")";
+    errors.push_back(message);
+    return false;
+  }
+  const PlayFindings play = checkPlay(recordText);
+  for (const Finding& f : play.illegal) errors.push_back(explain(f, "skipped: "));
+  if (!play.illegal.empty()) return false;
+  const std::vector<Finding> unsolvable = checkSolvable(problem);
+  for (const Finding& f : unsolvable) errors.push_back(explain(f, "skipped: "));
+  if (!unsolvable.empty()) return false;
+  for (const Finding& f : play.hidden) warnings.push_back(explain(f, "warning: "));
+  line = recordText;
+  return true;
 }
 
 }  // namespace record

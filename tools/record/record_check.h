@@ -68,4 +68,11 @@ std::string nodeName(const Problem& problem, int node);
 // The deepest node's depth, 0 without nodes.
 int treeDepth(const Problem& problem);
 
+// The record line of an imported problem, checked as the trainer will play it: false, with a
+// message for each fault ("PATH:LINE:COLUMN: LABELskipped: why"), when it cannot be written or
+// "Success" could never come; moves that can never be played are warnings.
+bool encodeImported(const sgfimport::ImportedProblem& imported, const std::string& path,
+                    const std::string& label, std::string& line, std::vector<std::string>& warnings,
+                    std::vector<std::string>& errors);
+
 }  // namespace record

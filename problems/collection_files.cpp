@@ -1,0 +1,231 @@
+// Files and folders to a collection: listed, read within a bound, imported and checked as the
+// record tool's encode checks them, so the trainer never poses a problem it cannot finish.
+#include "problems/collection_files.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <utility>
+
+#include "problems/import/problem_import.h"
+#include "tools/record/record_check.h"
+
+namespace collection {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool hasSgfExtension(const fs::path& path) {
+  const std::string ext = path.extension().string();
+  return ext.size() == 4 && ext[0] == '.' && lowerAscii(ext[1]) == 's' &&
+         lowerAscii(ext[2]) == 'g' && lowerAscii(ext[3]) == 'f';
+}
+
+std::string reason(const std::error_code& error) {
+  std::string text = error.message();
+  return text.empty() ? "unknown error" : text;
+}
+
+// The SGF files below a folder, in natural order of their paths within it.
+void listFolder(const fs::path& folder, std::vector<fs::path>& files, Opened& opened) {
+  std::vector<std::string>& messages = opened.messages;
+  std::error_code error;
+  fs::recursive_directory_iterator it(folder, error), end;
+  if (error) {
+    messages.push_back(folder.string() + ": cannot read the folder: " + reason(error));
+    opened.skipped += 1;
+    return;
+  }
+  std::vector<fs::path> found;
+  for (; it != end; it.increment(error)) {
+    if (error) {
+      messages.push_back(folder.string() + ": cannot read all of the folder: " + reason(error));
+      opened.skipped += 1;
+      break;
+    }
+    std::error_code statusError;
+    if (it->is_regular_file(statusError) && hasSgfExtension(it->path()))
+      found.push_back(it->path());
+  }
+  std::sort(found.begin(), found.end(), [](const fs::path& a, const fs::path& b) {
+    return naturalLess(a.generic_string(), b.generic_string());
+  });
+  if (found.empty() && !error) {
+    messages.push_back(folder.string() + ": no SGF files (*.sgf) in the folder");
+    opened.skipped += 1;
+  }
+  files.insert(files.end(), found.begin(), found.end());
+}
+
+// The file's bytes; false, with a message, when it cannot be read or is too large.
+bool readFile(const fs::path& path, std::string& text, std::vector<std::string>& messages) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  if (error) {
+    messages.push_back(path.string() + ": cannot read: " + reason(error));
+    return false;
+  }
+  if (size > maxFileBytes) {
+    messages.push_back(path.string() + ": too large (" + std::to_string(size) +
+                       " bytes; at most 16 MiB)");
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    messages.push_back(path.string() + ": cannot open the file");
+    return false;
+  }
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad() || text.size() > maxFileBytes) {
+    messages.push_back(path.string() + ": cannot read the whole file");
+    return false;
+  }
+  return true;
+}
+
+// Every problem of one file that the trainer can play.
+void openFile(const fs::path& path, Opened& opened) {
+  std::string text;
+  if (!readFile(path, text, opened.messages)) {
+    opened.skipped += 1;
+    return;
+  }
+  const std::string name = path.string();
+  const sgfimport::ImportResult result = sgfimport::importProblems(text);
+  text = std::string();
+  auto at = [&](const sgfimport::Location& l) {
+    return name + ":" + std::to_string(l.line) + ":" + std::to_string(l.column) + ": ";
+  };
+  for (const sgfimport::Collection::Note& n : result.notes)
+    if (n.lost) opened.messages.push_back(at(n.at) + n.message);
+  if (result.treeCount == 0) {
+    opened.messages.push_back(name + ": no game tree: not an SGF file");
+    opened.skipped += 1;
+    return;
+  }
+  const bool several = result.treeCount > 1;
+  auto label = [&](int index) {
+    return several ? "problem " + std::to_string(index) + ": " : std::string();
+  };
+  for (const sgfimport::Refusal& r : result.refused)
+    opened.messages.push_back(at(r.at) + label(r.index) + "skipped: " + r.message);
+  opened.skipped += static_cast<int>(result.refused.size());
+  std::string line;
+  std::vector<std::string> warnings, errors;
+  for (const sgfimport::ImportedProblem& p : result.problems) {
+    errors.clear();
+    warnings.clear();
+    if (record::encodeImported(p, name, label(p.index), line, warnings, errors)) {
+      opened.records.add(line.c_str());
+    } else {
+      opened.skipped += 1;
+      opened.messages.insert(opened.messages.end(), errors.begin(), errors.end());
+    }
+  }
+}
+
+}  // namespace
+
+bool naturalLess(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (isDigit(a[i]) && isDigit(b[j])) {
+      std::size_t i0 = i, j0 = j;
+      while (i0 < a.size() && a[i0] == '0') ++i0;
+      while (j0 < b.size() && b[j0] == '0') ++j0;
+      std::size_t i1 = i0, j1 = j0;
+      while (i1 < a.size() && isDigit(a[i1])) ++i1;
+      while (j1 < b.size() && isDigit(b[j1])) ++j1;
+      // More significant digits is larger; equal lengths compare digit by digit.
+      if (i1 - i0 != j1 - j0) return i1 - i0 < j1 - j0;
+      const int c = a.substr(i0, i1 - i0).compare(b.substr(j0, j1 - j0));
+      if (c != 0) return c < 0;
+      // "01" and "1": the one with fewer leading zeros first, for a total order.
+      if (i0 - i != j0 - j) return i0 - i < j0 - j;
+      i = i1;
+      j = j1;
+      continue;
+    }
+    const char x = lowerAscii(a[i]), y = lowerAscii(b[j]);
+    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    ++i;
+    ++j;
+  }
+  if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+  return a < b;
+}
+
+Opened openPaths(const std::vector<std::string>& paths, KeyBy keyBy) {
+  Opened opened;
+  std::string keyText;
+  for (const std::string& given : paths) {
+    std::vector<fs::path> files;
+    const fs::path path(given);
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error || !fs::exists(status)) {
+      opened.messages.push_back(given + ": cannot open: " +
+                                (error ? reason(error) : std::string("no such file or folder")));
+      opened.skipped += 1;
+      continue;
+    }
+    if (fs::is_directory(status)) {
+      listFolder(path, files, opened);
+    } else if (fs::is_regular_file(status)) {
+      files.push_back(path);
+    } else {
+      opened.messages.push_back(given + ": cannot open: not a file or a folder");
+      opened.skipped += 1;
+      continue;
+    }
+    std::error_code canonicalError;
+    const fs::path absolute = fs::weakly_canonical(fs::absolute(path), canonicalError);
+    keyText += (canonicalError ? path : absolute).string();
+    keyText += '\n';
+    if (!opened.records.name.empty()) opened.records.name += ", ";
+    opened.records.name += given;
+    for (const fs::path& file : files) openFile(file, opened);
+  }
+  opened.records.id = hashId(keyBy == KeyBy::paths ? keyText : opened.records.texts);
+  return opened;
+}
+
+std::vector<std::string> absolutePaths(const std::vector<std::string>& paths) {
+  std::vector<std::string> absolute;
+  for (const std::string& path : paths) {
+    std::error_code error;
+    const fs::path made = fs::absolute(path, error);
+    absolute.push_back(error ? path : made.lexically_normal().string());
+  }
+  return absolute;
+}
+
+bool openAndTell(const std::vector<std::string>& paths, Records& records) {
+  Opened opened = openPaths(absolutePaths(paths));
+  for (const std::string& m : opened.messages) std::fprintf(stderr, "%s\n", m.c_str());
+  const int taken = opened.records.size();
+  if (taken == 0) {
+    std::fprintf(stderr, "zandrel: no problem could be opened from %s\n",
+                 paths.size() == 1 ? paths[0].c_str() : "the files and folders given");
+    return false;
+  }
+  if (opened.skipped > 0)
+    std::fprintf(stderr, "zandrel: %d of %d problems opened, %d skipped\n", taken,
+                 taken + opened.skipped, opened.skipped);
+  records = std::move(opened.records);
+  return true;
+}
+
+}  // namespace collection
