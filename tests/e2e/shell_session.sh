@@ -6,18 +6,21 @@
 #   next       "Menu" opens the popup, and its "Next problem" shows problem 2;
 #   quit       the popup's "Quit" ends the program with status 0 and saves problem 2, which the
 #              next start (same configuration) shows;
-#   second     a second copy exits with status 0 and raises the first, which keeps running.
+#   second     a second copy exits with status 0 and raises the first, which keeps running;
+#   collection a copy started with a file shows the file's problem; a second start with another
+#              file hands it to the first, which opens it and comes to the front;
+#   drop       files dropped on the window open as the new collection.
 # Every case has a configuration folder and a single-instance name of its own.
 #
-#   shell_session.sh ZANDREL ZANDREL_SCRIPT XWD_COMPARE OUTDIR
+#   shell_session.sh ZANDREL ZANDREL_SCRIPT XWD_COMPARE OUTDIR XDND_DROP SOURCE_DIR
 #
 # A failing case leaves its captures, references, diffs and the program's output in
 # OUTDIR/<case>. Exit 77 (skipped) only when xvfb-run is not installed.
 set -u
 
 if [ "${1:-}" != "--inside" ]; then
-  if [ $# -ne 4 ]; then
-    echo "usage: $0 ZANDREL ZANDREL_SCRIPT XWD_COMPARE OUTDIR" >&2
+  if [ $# -ne 6 ]; then
+    echo "usage: $0 ZANDREL ZANDREL_SCRIPT XWD_COMPARE OUTDIR XDND_DROP SOURCE_DIR" >&2
     exit 2
   fi
   if ! command -v xvfb-run >/dev/null 2>&1; then
@@ -28,12 +31,13 @@ if [ "${1:-}" != "--inside" ]; then
   rm -rf "$outdir"
   mkdir -p "$outdir"
   exec xvfb-run -a -e "$outdir/xvfb.log" -s "-screen 0 640x480x24" \
-    "$0" --inside "$(realpath "$1")" "$(realpath "$2")" "$(realpath "$3")" "$outdir"
+    "$0" --inside "$(realpath "$1")" "$(realpath "$2")" "$(realpath "$3")" "$outdir" \
+    "$(realpath "$5")" "$(realpath "$6")"
 fi
 shift
 
-zandrel=$1 script=$2 compare=$3 outdir=$4
-for program in "$zandrel" "$script" "$compare"; do
+zandrel=$1 script=$2 compare=$3 outdir=$4 drop=$5 source_dir=$6
+for program in "$zandrel" "$script" "$compare" "$drop"; do
   [ -x "$program" ] || { echo "FAILED: $program is not an executable"; exit 1; }
 done
 for tool in xdotool xwd xwininfo; do
@@ -112,11 +116,12 @@ reference() {
 # A field of a reference's state.
 field() { sed -n "s/.*\"$2\": \\([0-9-]*\\).*/\\1/p" "$outdir/$1.json" | tail -n 1; }
 
-# launch NAME: starts a copy (output in NAME.out / NAME.err) and waits for its window.
-# Sets pid and wid.
+# launch NAME [ARGUMENT...]: starts a copy (output in NAME.out / NAME.err) and waits for its
+# window. Sets pid and wid.
 launch() {
   local name=$1 started
-  "$zandrel" >"$case_dir/$name.out" 2>"$case_dir/$name.err" &
+  shift
+  "$zandrel" "$@" >"$case_dir/$name.out" 2>"$case_dir/$name.err" &
   pid=$!
   pids+=("$pid")
   started=$(now_ms)
@@ -207,6 +212,19 @@ if [ "$(field next_by_taps problemNumber)" != 2 ] || [ "$(field played solved)" 
   exit 1
 fi
 
+# Collections: one file with problem 5, one with problems 7 and 3.
+sgf="$source_dir/problems/sgf"
+mkdir -p "$outdir/files"
+five="$outdir/files/five.sgf" seven_three="$outdir/files/seven-three.sgf"
+cp "$sgf/05-bent-three-edge.sgf" "$five"
+cat "$sgf/07-connect-and-live.sgf" "$sgf/03-pyramid-four.sgf" >"$seven_three"
+reference five "collection $five" start
+reference seven "collection $seven_three" start
+if [ "$(field seven problemCount)" != 2 ]; then
+  echo "FAILED: the headless program does not open the file of two problems as two"
+  exit 1
+fi
+
 # ---- the cases ----
 
 case_start() {
@@ -294,13 +312,48 @@ case_second() {
   expect_exit "\"ok\" on the first copy" "$first" || return 1
 }
 
+case_collection() {
+  begin_case collection
+  launch first "$five" || return 1
+  local first=$pid first_wid=$wid deadline
+  expect_screen first_frame five || return 1
+  # A relative path: the second copy hands it over as an absolute one.
+  (cd "$outdir/files" && "$zandrel" "seven-three.sgf" >"$case_dir/second.out" \
+    2>"$case_dir/second.err") &
+  local second=$!
+  pids+=("$second")
+  exit_timeout=$raise_timeout expect_exit "the second copy" "$second" || return 1
+  grep -q '^ready' "$case_dir/second.out" &&
+    { fail "the second copy ran a window of its own"; return 1; }
+  deadline=$(($(now_ms) + raise_timeout * 1000))
+  until grep -q '^raised ' "$case_dir/first.out"; do
+    [ "$(now_ms)" -gt "$deadline" ] && { fail "the first copy was not asked to open the file"; return 1; }
+    sleep 0.02
+  done
+  pid=$first wid=$first_wid
+  expect_screen after_open seven || return 1
+  click $ok_x $ok_y
+  expect_exit "\"ok\" on the first copy" "$first" || return 1
+}
+
+case_drop() {
+  begin_case drop
+  launch zandrel || return 1
+  expect_screen first_frame problem1 || return 1
+  "$drop" "$wid" 100 100 "$seven_three" >"$case_dir/drop.out" 2>"$case_dir/drop.err" ||
+    { fail "the drop was not taken"; return 1; }
+  expect_screen after_drop seven || return 1
+  click $ok_x $ok_y
+  expect_exit "\"ok\"" "$pid" || return 1
+}
+
 started=$(now_ms)
-for name in start move next quit second; do
+for name in start move next quit second collection drop; do
   case_started=$(now_ms)
   if "case_$name"; then
     echo "ok   $name ($(($(now_ms) - case_started)) ms)"
   fi
   cleanup
 done
-echo "$failures failed of 5 cases, $(($(now_ms) - started)) ms"
+echo "$failures failed of 7 cases, $(($(now_ms) - started)) ms"
 [ $failures -eq 0 ]
