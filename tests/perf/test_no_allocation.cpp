@@ -14,6 +14,8 @@
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "problems/catalogue.h"
+#include "problems/collection.h"
 #include "shell/shell.h"
 
 // glibc's own allocator, under the names it keeps for programs that replace malloc.
@@ -339,8 +341,9 @@ TEST(NoAllocation, EveryAllocationFunctionIsCounted) {
   releases = 0;
 }
 
-TEST(NoAllocation, ALongSessionOfPlayAllocatesNothing) {
-  ASSERT_TRUE(shell::startUp().running);
+// A long session on the problems the run uses now, with no allocation counted while it plays.
+void playWithoutAllocating() {
+  ASSERT_TRUE(shell::restart().running);
   Player session;
   session.pump();
   platform::headless::takeRecord();
@@ -369,6 +372,23 @@ TEST(NoAllocation, ALongSessionOfPlayAllocatesNothing) {
   EXPECT_GT(t.notifications[notifyProblemOpened - notifyMoveAccepted], 100);
   EXPECT_GT(record.presents, 1000);
   EXPECT_GT(record.dropped, 0) << "the session outgrew the host's record without allocating";
+}
+
+TEST(NoAllocation, ALongSessionOfPlayAllocatesNothing) {
+  collection::useBuiltIn();
+  playWithoutAllocating();
+}
+
+TEST(NoAllocation, ALongSessionOnACollectionAllocatesNothing) {
+  // The built-in records in reverse, twice: twenty problems, opened as a collection's.
+  collection::Records records;
+  for (int round = 0; round < 2; ++round)
+    for (int n = catalogueSize; n >= 1; --n) records.add(ProblemCatalogue[n]);
+  records.id = "00000000000000aa";
+  collection::use(std::move(records));
+  playWithoutAllocating();
+  EXPECT_EQ(goBoard.problemCount, 2 * catalogueSize);
+  collection::useBuiltIn();
 }
 
 }  // namespace

@@ -332,17 +332,24 @@ PlayFindings checkPlay(const std::string& text) {
   const std::vector<int> parents = parentsOf(p);
   const int count = static_cast<int>(p.nodes.size());
   std::vector<bool> refused(static_cast<std::size_t>(count) + 1, false);
+  // The node whose position the board holds: in pre-order a node mostly follows its parent, so
+  // the line is replayed from the setup only after a branch ends.
+  int shownNode = 0;
   for (int i = 1; i <= count; ++i) {
     const int parent = parents[static_cast<std::size_t>(i)];
     if (parent < 0 || refused[static_cast<std::size_t>(parent)]) {
       refused[static_cast<std::size_t>(i)] = true;  // reported at its ancestor, or by the format
       continue;
     }
-    if (!trainer.replayTo(parents, parent)) {
+    if (parent != shownNode && !trainer.replayTo(parents, parent)) {
       refused[static_cast<std::size_t>(i)] = true;
+      shownNode = -1;
       continue;
     }
-    if (!trainer.play(i)) {
+    shownNode = parent;
+    if (trainer.play(i)) {
+      shownNode = i;
+    } else {
       // A refused move changes nothing, so the position still shows why.
       const ProblemNode& n = p.nodes[static_cast<std::size_t>(i) - 1];
       int column = n.column, row = n.row;
@@ -363,7 +370,14 @@ PlayFindings checkPlay(const std::string& text) {
     const int depth = parent == 0 ? 0 : p.nodes[static_cast<std::size_t>(parent) - 1].depth;
     if (depth % 2 != 0 || refused[static_cast<std::size_t>(parent)]) continue;
     const std::vector<int> children = childrenOf(p, parent);
-    if (children.size() < 2 || !trainer.replayTo(parents, parent)) continue;
+    if (children.size() < 2) continue;
+    // Only a tree pass needs the position: its substitute point depends on it.
+    bool passes = false;
+    for (std::size_t e = 0; e + 1 < children.size(); ++e) {
+      const ProblemNode& earlier = p.nodes[static_cast<std::size_t>(children[e]) - 1];
+      passes = passes || GoBoard::isPass(earlier.column, earlier.row);
+    }
+    if (passes && !trainer.replayTo(parents, parent)) continue;
     for (std::size_t k = 1; k < children.size(); ++k) {
       const ProblemNode& n = p.nodes[static_cast<std::size_t>(children[k]) - 1];
       for (std::size_t e = 0; e < k; ++e) {
