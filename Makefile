@@ -9,7 +9,7 @@ SANITIZE ?= -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-fra
 SANITIZE_OPTIMIZE ?= -O2 -g1
 SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan_suppressions.txt
 
-.PHONY: all deps configure build run test bench bench-check clean web fuzz
+.PHONY: all deps configure build run test bench bench-check clean web fuzz package
 
 all: build
 
@@ -43,6 +43,13 @@ bench: deps build
 # Fails, naming each budget missed, when a benchmark's median exceeds bench/budgets.txt.
 bench-check: deps build
 	@cmake -DBUILD_DIR=$(BUILD) -P bench/bench_check.cmake
+
+# The Debian package, $(BUILD)/zandrel_<version>_<architecture>.deb (CPack), which lintian must
+# pass without errors.
+package: deps build
+	@rm -f $(BUILD)/zandrel_*.deb
+	@cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error --display-info $(BUILD)/zandrel_*.deb
 
 # The browser program: build-web/index.html (emscripten; the generated sources come from $(BUILD)).
 web: deps configure

@@ -22,6 +22,7 @@
 #include "board/go_board.h"
 #include "problems/import/problem_import.h"
 #include "problems/record_writer.h"
+#include "tools/common/program_info.h"
 #include "tools/record/problem_source.h"
 #include "tools/record/record_check.h"
 
@@ -438,6 +439,12 @@ int run(std::vector<std::string> arguments) {
 
 // Every failure, wherever it arises, ends in a message and a non-zero status.
 int main(int argc, char** argv) {
+  const std::string help = std::string(usage) +
+                           "\n  --help     show this help and exit\n"
+                           "  --version  show the version and exit\n";
+  const int answered =
+      program_info::answerStandardOption(argc, argv, "zandrel-record", help.c_str());
+  if (answered >= 0) return answered;
   try {
     return run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& failure) {

@@ -26,6 +26,7 @@
 #include "resources/settings_key.h"
 #include "shell/interface_strings.h"
 #include "shell/shell.h"
+#include "tools/common/program_info.h"
 #include "tools/play_session.h"
 #include "view/status_banner.h"
 
@@ -484,9 +485,23 @@ std::vector<std::string> splitWords(const std::string& line) {
   return words;
 }
 
+const char* const help =
+    "usage: zandrel-script [FILE]\n"
+    "Runs the trainer without a window, one command a line from FILE or standard input:\n"
+    "screen W H, lang en|zh, saved N|none, start, problem RECORD, play C R, tap X Y, move X Y,\n"
+    "secondary X Y, key [CODE], command ID, softkey, dialog TEXT|cancel, paint, png PATH, dump,\n"
+    "quit. A bad line ends the run with its line number and status 2.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "The commands are described in zandrel-script(1).\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int answered = program_info::answerStandardOption(argc, argv, "zandrel-script", help);
+  if (answered >= 0) return answered;
   shell::setCollectionOpener(collection::openAndTell);
   if (argc > 2) {
     std::fprintf(stderr, "usage: zandrel-script [FILE]\n");
