@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
     if (!optionsEnd && std::strcmp(arg, "--") == 0) {
       optionsEnd = true;
     } else if (!optionsEnd && arg[0] == '-' && arg[1] != '\0') {
-      std::fprintf(stderr, "zandrel: unknown option \"%s\" (a file named so: -- %s)\n%s", arg,
-                   arg, program_info::zandrelHelp);
+      std::fprintf(stderr, "zandrel: unknown option \"%s\" (a file named so: -- %s)\n%s", arg, arg,
+                   program_info::zandrelHelp);
       return 2;
     } else {
       paths.emplace_back(arg);
