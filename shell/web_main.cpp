@@ -2,8 +2,27 @@
 // ASYNCIFY; a page that closes keeps the problem number, as quitting does.
 #include <emscripten.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/web/web.h"
+#include "problems/collection_files.h"
 #include "shell/shell.h"
+
+namespace {
+
+// Files the page wrote into the program's file system: named by their contents, since their
+// paths there are made up anew on each visit. The page lists what could not be opened.
+bool openInBrowser(const std::vector<std::string>& paths, collection::Records& records) {
+  collection::Opened opened = collection::openPaths(paths, collection::KeyBy::content);
+  platform::web::collectionOpened(opened.records.size(), opened.skipped, opened.messages);
+  if (opened.records.size() == 0) return false;
+  records = std::move(opened.records);
+  return true;
+}
+
+}  // namespace
 
 // Called by the page when it is hidden or left: a tab is closed or reloaded without the quit
 // command, so the problem number is saved here too. Runs while the program waits or sleeps.
@@ -12,6 +31,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zandrel_web_page_hidden() {
 }
 
 int main() {
+  shell::setCollectionOpener(openInBrowser);
+  // The collection the page has at start is opened before the program starts, as one given on
+  // a desktop command line: the first screen is its problem, read under its own key.
+  const std::vector<std::string> paths = platform::web::startCollection();
+  collection::Records records;
+  if (!paths.empty() && openInBrowser(paths, records)) collection::use(std::move(records));
   const int code = shell::programMain();
   // The shell stops quietly when another copy runs (it raises that copy's window); a tab says so.
   if (platform::web::anotherTabAsked()) platform::web::showAlreadyOpen();

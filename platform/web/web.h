@@ -1,6 +1,9 @@
 // What the browser program's entry needs beyond the host interface.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace platform::web {
 
 // Whether the program stopped at start-up because another tab holds the single instance.
@@ -10,5 +13,11 @@ void programEnded(int code);
 // The message box a second tab shows before it stops (defined in already_open.cpp, which the
 // tests also link with the headless host to render the expected screen).
 void showAlreadyOpen();
+// Waits for the page to read the collection it opens at start (?collection=URL, or the one kept
+// in the browser); the paths of its files in the program's file system, none without one.
+std::vector<std::string> startCollection();
+// Tells the page what opening a collection gave, for it to list and to keep the collection when
+// any problem opened; `messages` as collection::Opened has them.
+void collectionOpened(int opened, int skipped, const std::vector<std::string>& messages);
 
 }  // namespace platform::web

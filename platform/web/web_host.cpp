@@ -32,12 +32,29 @@ void zandrel_web_release_instance();
 // Waits for the Web Locks answer (ASYNCIFY).
 bool zandrel_web_instance_held_elsewhere(const char16_t* name);
 void zandrel_web_program_ended(int code);
+// Returns when the page has written the collection it opens at start, if any, into the file
+// system and handed its paths over (ASYNCIFY).
+void zandrel_web_start_collection();
+void zandrel_web_collection_opened(int opened, int skipped, const char* messages);
 }
 
 namespace platform::web {
 // Files the page wrote into the program's file system to be opened, taken at EventKind::open.
 std::vector<std::string> pathsToOpen;
 }  // namespace platform::web
+
+// Called by the page after it wrote files into the program's file system (one path a line); it
+// queues EventKind::open next. They replace paths not yet taken, whose files the page has removed.
+extern "C" EMSCRIPTEN_KEEPALIVE void zandrel_web_open_files(const char* paths) {
+  std::vector<std::string>& taken = platform::web::pathsToOpen;
+  taken.clear();
+  for (const char* line = paths; *line != '\0';) {
+    const char* end = line;
+    while (*end != '\0' && *end != '\n') ++end;
+    if (end != line) taken.emplace_back(line, end);
+    line = *end == '\n' ? end + 1 : end;
+  }
+}
 
 namespace platform::host {
 
@@ -48,6 +65,7 @@ static_assert(static_cast<int>(EventKind::stylusUp) == 3);
 static_assert(static_cast<int>(EventKind::secondaryUp) == 4);
 static_assert(static_cast<int>(EventKind::key) == 5);
 static_assert(static_cast<int>(EventKind::activate) == 8);
+static_assert(static_cast<int>(EventKind::open) == 9);
 static_assert(static_cast<int>(InstanceClaim::claimed) == 0);
 static_assert(static_cast<int>(InstanceClaim::heldByAnother) == 1);
 static_assert(static_cast<int>(InstanceClaim::failed) == 2);
@@ -160,6 +178,22 @@ bool anotherTabAsked() {
 
 void programEnded(int code) {
   zandrel_web_program_ended(code);
+}
+
+std::vector<std::string> startCollection() {
+  zandrel_web_start_collection();
+  std::vector<std::string> paths;
+  host::takeOpenPaths(paths);
+  return paths;
+}
+
+void collectionOpened(int opened, int skipped, const std::vector<std::string>& messages) {
+  std::string text;
+  for (const std::string& m : messages) {
+    text += m;
+    text += '\n';
+  }
+  zandrel_web_collection_opened(opened, skipped, text.c_str());
 }
 
 }  // namespace platform::web

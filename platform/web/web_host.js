@@ -1,6 +1,8 @@
 // The browser host: the page's half (an emscripten JS library). The canvas shows the device
 // framebuffer; pointer events become the stylus, keys become the desktop host's key codes; sounds
 // play through Web Audio; the settings text lives in localStorage; Web Locks keep one copy running.
+// SGF files dropped on the page or chosen with its file button are written into the program's
+// file system and opened as the collection, which IndexedDB keeps for the next visit.
 // Input is only queued here: the program takes it when it waits, so it is handled in order.
 
 mergeInto(LibraryManager.library, {
@@ -42,6 +44,212 @@ mergeInto(LibraryManager.library, {
       soundErrors: 0,    // clips that could not be decoded
       exitCode: null,
       onSleep: null,     // called with the milliseconds as a sleep begins (tests)
+      collection: null,  // the latest collection opened: {opened, skipped, messages}
+      opens: 0,          // collections the program has tried to open
+    },
+
+    // The files of a collection live here while the program opens them, each in a folder of its
+    // own so that two files of the same name stay apart.
+    folder: '/collection',
+    pending: null,  // the files being opened: [{name, bytes}], and whether to keep them
+    maxFileBytes: 16 << 20,  // collection::maxFileBytes
+    database: 'zandrel',
+    store: 'collection',
+
+    // The page's own words, in the program's language (as zandrel_web_language picks it).
+    words: {
+      en: {
+        open: 'Open SGF files',
+        opened: function(n) { return n === 1 ? '1 problem opened.' : n + ' problems opened.'; },
+        skipped: function(n, all) {
+          return n + ' of ' + all + ' problems opened; these could not be:';
+        },
+        none: 'No problem could be opened from these files; the problems stay as they were:',
+        foreign: 'Only a collection from this site can be opened: ',
+        fetchFailed: 'The collection could not be fetched: ',
+        close: 'Close',
+      },
+      zh: {
+        open: '打开 SGF 文件',
+        opened: function(n) { return '已打开 ' + n + ' 道题。'; },
+        skipped: function(n, all) { return '共 ' + all + ' 道题，已打开 ' + n + ' 道；以下无法打开：'; },
+        none: '这些文件中没有可以打开的题目，题目保持不变：',
+        foreign: '只能打开本网站的题集：',
+        fetchFailed: '无法取得题集：',
+        close: '关闭',
+      },
+    },
+    say: function() {
+      var language = (typeof navigator === 'object' && navigator.language) || '';
+      return ZandrelWeb.words[language.toLowerCase().startsWith('zh') ? 'zh' : 'en'];
+    },
+
+    // Shows a line, and a list under it, beside the screen; the list goes to the console too.
+    report: function(line, list) {
+      var box = document.getElementById('report');
+      if (!box) return;
+      box.querySelector('p').textContent = line;
+      var items = box.querySelector('ul');
+      items.textContent = '';
+      (list || []).forEach(function(text) {
+        var item = document.createElement('li');
+        item.textContent = text;
+        items.appendChild(item);
+        console.warn('zandrel: ' + text);
+      });
+      box.hidden = false;
+    },
+
+    // Writes the files into the program's file system and hands their paths to the program.
+    // files: [{name, bytes: Uint8Array}]; kept: whether they come from IndexedDB, which
+    // otherwise takes them once they open.
+    openFiles: function(files, kept) {
+      ZandrelWeb.removeFiles();
+      var paths = files.map(function(file, i) {
+        // A name is one path component without line breaks, whatever the browser gave.
+        var name = String(file.name).replace(/[\/\x00-\x1f]/g, '_');
+        if (name === '' || name === '.' || name === '..') name = 'file.sgf';
+        var folder = ZandrelWeb.folder + '/' + i;
+        FS.mkdirTree(folder);
+        FS.writeFile(folder + '/' + name, file.bytes);
+        return folder + '/' + name;
+      });
+      ZandrelWeb.pending = {files: files, kept: kept};
+      ccall('zandrel_web_open_files', null, ['string'], [paths.join('\n')]);
+    },
+
+    removeFiles: function() {
+      var remove = function(path) {
+        if (FS.isDir(FS.stat(path).mode)) {
+          FS.readdir(path).forEach(function(name) {
+            if (name !== '.' && name !== '..') remove(path + '/' + name);
+          });
+          FS.rmdir(path);
+        } else {
+          FS.unlink(path);
+        }
+      };
+      try {
+        remove(ZandrelWeb.folder);
+      } catch (e) {
+        // There was none.
+      }
+    },
+
+    // Files from a drop or the file button, read into memory.
+    openChosen: function(fileList) {
+      var chosen = Array.prototype.slice.call(fileList || []);
+      Promise.all(chosen.map(function(file) {
+        // The program refuses a file over its bound; a byte more than that is enough to tell.
+        return file.slice(0, ZandrelWeb.maxFileBytes + 1).arrayBuffer().then(function(buffer) {
+          return {name: file.name, bytes: new Uint8Array(buffer)};
+        });
+      })).then(function(files) {
+        if (files.length === 0 || ZandrelWeb.status.phase === 'ended') return;
+        ZandrelWeb.openFiles(files, false);
+        ZandrelWeb.push(9, 0, 0, 0);
+      }, function(e) {
+        ZandrelWeb.report(ZandrelWeb.say().none, [String(e)]);
+      });
+    },
+
+    // IndexedDB: the one collection kept, as {files: [{name, bytes}]}. Every failure (storage
+    // refused, no IndexedDB) reads as no collection kept.
+    withStore: function(mode, use) {
+      return new Promise(function(resolve) {
+        try {
+          var request = indexedDB.open(ZandrelWeb.database, 1);
+          request.onupgradeneeded = function() {
+            request.result.createObjectStore(ZandrelWeb.store);
+          };
+          request.onerror = function() { resolve(null); };
+          request.onsuccess = function() {
+            var db = request.result;
+            var transaction = db.transaction(ZandrelWeb.store, mode);
+            var answer = use(transaction.objectStore(ZandrelWeb.store));
+            transaction.oncomplete = function() {
+              db.close();
+              resolve(answer.result);
+            };
+            transaction.onerror = transaction.onabort = function() {
+              db.close();
+              resolve(null);
+            };
+          };
+        } catch (e) {
+          resolve(null);
+        }
+      });
+    },
+    loadKept: function() {
+      return ZandrelWeb.withStore('readonly', function(store) { return store.get('current'); })
+          .then(function(kept) { return kept && Array.isArray(kept.files) ? kept.files : null; });
+    },
+    keep: function(files) {
+      return ZandrelWeb.withStore('readwrite', function(store) {
+        return store.put({files: files.map(function(f) { return {name: f.name, bytes: f.bytes}; })},
+                         'current');
+      });
+    },
+
+    // ?collection=URL, from this page's own site only; null (after saying why) otherwise.
+    fetchAsked: function() {
+      var asked = new URLSearchParams(location.search).get('collection');
+      if (!asked) return Promise.resolve(null);
+      var url;
+      try {
+        url = new URL(asked, location.href);
+      } catch (e) {
+        url = null;
+      }
+      if (!url || url.origin !== location.origin || location.origin === 'null') {
+        ZandrelWeb.report(ZandrelWeb.say().foreign + asked);
+        return Promise.resolve(null);
+      }
+      return fetch(url.href).then(function(response) {
+        if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+        return response.arrayBuffer();
+      }).then(function(buffer) {
+        var name = decodeURIComponent(url.pathname.split('/').pop() || '') || 'collection.sgf';
+        return [{name: name, bytes: new Uint8Array(buffer)}];
+      }).catch(function(e) {
+        ZandrelWeb.report(ZandrelWeb.say().fetchFailed + asked + ' (' + e.message + ')');
+        return null;
+      });
+    },
+
+    // The file button and the drop on the page.
+    setUpFiles: function() {
+      var button = document.getElementById('open-files');
+      var input = document.getElementById('file-input');
+      var words = ZandrelWeb.say();
+      if (button && input) {
+        button.textContent = words.open;
+        button.onclick = function() { input.click(); };
+        input.onchange = function() {
+          ZandrelWeb.openChosen(input.files);
+          input.value = '';
+        };
+        button.hidden = false;
+      }
+      var close = document.querySelector('#report button');
+      if (close) {
+        close.setAttribute('aria-label', words.close);
+        close.onclick = function() { document.getElementById('report').hidden = true; };
+      }
+      var dragging = function(e) {
+        if (!e.dataTransfer || Array.prototype.indexOf.call(e.dataTransfer.types, 'Files') < 0)
+          return;
+        e.preventDefault();
+        e.dataTransfer.dropEffect = 'copy';
+      };
+      window.addEventListener('dragenter', dragging);
+      window.addEventListener('dragover', dragging);
+      window.addEventListener('drop', function(e) {
+        if (!e.dataTransfer || e.dataTransfer.files.length === 0) return;
+        e.preventDefault();
+        ZandrelWeb.openChosen(e.dataTransfer.files);
+      });
     },
 
     remember: function(list, item) {
@@ -479,11 +687,53 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  zandrel_web_start_collection__deps: ['$ZandrelWeb', '$Asyncify', '$FS'],
+  zandrel_web_start_collection: function() {
+    return Asyncify.handleAsync(function() {
+      ZandrelWeb.setUpFiles();
+      // The address's collection comes before the one kept; the kept one stays when it fails.
+      return ZandrelWeb.fetchAsked().then(function(fetched) {
+        if (fetched) return {files: fetched, kept: false};
+        return ZandrelWeb.loadKept().then(function(kept) {
+          return kept && {files: kept, kept: true};
+        });
+      }).then(function(start) {
+        // The program opens them itself before it starts, without an open event.
+        if (start && start.files.length > 0) ZandrelWeb.openFiles(start.files, start.kept);
+      });
+    });
+  },
+
+  zandrel_web_collection_opened__deps: ['$ZandrelWeb'],
+  zandrel_web_collection_opened: function(opened, skipped, text) {
+    var say = ZandrelWeb.say();
+    // Where the files sat in the program's file system means nothing to the person.
+    var messages = UTF8ToString(text).split('\n').filter(function(line) { return line; })
+        .map(function(line) { return line.replace(/^\/collection\/\d+\//, ''); });
+    var status = ZandrelWeb.status;
+    status.collection = {opened: opened, skipped: skipped, messages: messages};
+    status.opens++;
+    var pending = ZandrelWeb.pending;
+    ZandrelWeb.pending = null;
+    ZandrelWeb.removeFiles();
+    if (opened === 0) {
+      ZandrelWeb.report(say.none, messages);
+      return;
+    }
+    // The kept collection reopens quietly on each visit; what it skipped was told when it came.
+    if (pending && pending.kept) return;
+    ZandrelWeb.report(skipped > 0 ? say.skipped(opened, opened + skipped) : say.opened(opened),
+                      messages);
+    if (pending) ZandrelWeb.keep(pending.files);
+  },
+
   zandrel_web_program_ended__deps: ['$ZandrelWeb', 'zandrel_web_release_instance'],
   zandrel_web_program_ended: function(code) {
     _zandrel_web_release_instance();
     ZandrelWeb.status.exitCode = code;
     ZandrelWeb.status.phase = 'ended';
+    var button = document.getElementById('open-files');
+    if (button) button.hidden = true;
     // A tab cannot close itself: say that the program has ended rather than look frozen.
     var note = document.getElementById('note');
     if (note) {

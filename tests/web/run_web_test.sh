@@ -4,8 +4,8 @@
 #
 #   run_web_test.sh ZANDREL_SCRIPT WEB_REFERENCE WEB_BUILD OUTDIR
 #
-# Serves WEB_BUILD (index.html) over HTTP on 127.0.0.1; leaves the screens that differ, the
-# server's log and the browser's console in OUTDIR. Exit 77 (skipped) when emscripten, Chromium
+# Serves WEB_BUILD's index.html, beside an SGF file for ?collection=, over HTTP on 127.0.0.1;
+# leaves the screens that differ, the server's log and the browser's console in OUTDIR. Exit 77 (skipped) when emscripten, Chromium
 # or Node.js is not installed.
 set -u
 
@@ -49,8 +49,14 @@ mkdir -p "$outdir"
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 unset LC_MESSAGES ZANDREL_REGISTRY ZANDREL_SCREEN
 
+# The site: the page, and a collection on the same origin.
+site=$outdir/site
+mkdir -p "$site"
+cp "$web_build/index.html" "$site/"
+cp "$here/../../problems/sgf/07-connect-and-live.sgf" "$site/set.sgf"
+
 # A port the system chooses; the server prints it.
-python3 -u -m http.server --bind 127.0.0.1 --directory "$web_build" 0 >"$outdir/server.log" 2>&1 &
+python3 -u -m http.server --bind 127.0.0.1 --directory "$site" 0 >"$outdir/server.log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null' EXIT
 port=""
@@ -66,4 +72,5 @@ done
 [ -n "$port" ] || failed "the HTTP server gave no port within 10 s"
 
 node "$here/web_test.mjs" --script "$script" --reference "$reference" --chromium "$chromium" \
-  --url "http://127.0.0.1:$port/index.html" --outdir "$outdir"
+  --url "http://127.0.0.1:$port/index.html" --outdir "$outdir" --sgf "$here/../../problems/sgf" \
+  --site "$site"

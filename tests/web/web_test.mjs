@@ -10,6 +10,10 @@
 // opens the About box and Escape closes it; a right click restarts the problem; a second page
 // shows the single-instance message box, and ends after Enter; "Quit" ends the first page and
 // frees the single instance; a Chinese browser gets the Chinese interface.
+// Collections: the file button sits beside the screen; files chosen with it open as the
+// collection; the collection and its problem number come back after a reload (IndexedDB); a
+// drop of good and bad files opens the good ones and lists the others; a drop of bad files only
+// keeps the problems; ?collection=URL opens one from the page's site and refuses another site.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -19,9 +23,10 @@ import { chromium } from 'playwright-core';
 const options = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2)
   options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-for (const name of ['script', 'reference', 'chromium', 'url', 'outdir']) {
+for (const name of ['script', 'reference', 'chromium', 'url', 'outdir', 'sgf', 'site']) {
   if (!options[name]) {
-    console.error(`usage: web_test.mjs --script S --reference R --chromium C --url U --outdir D`);
+    console.error('usage: web_test.mjs --script S --reference R --chromium C --url U ' +
+                  '--outdir D --sgf PROBLEMS_SGF_FOLDER --site SERVED_FOLDER');
     process.exit(2);
   }
 }
@@ -255,7 +260,23 @@ execFileSync(options.reference, ['already-open', reference('already_open')], { t
 execFileSync(options.reference, ['already-open', reference('already_open_zh'), 'zh'],
              { timeout: toolMs });
 
+// Collections: two files; one good file (dropped beside bad ones); the site's set.sgf.
+const sgf = (name) => path.join(options.sgf, name);
+const twoFiles = [sgf('02-bent-three.sgf'), sgf('10-second-line-five.sgf')];
+const goodFile = sgf('05-bent-three-edge.sgf');
+const [collectionStart, collectionNext] = runScript([
+  'lang en', `collection ${twoFiles.join(' ')}`, 'start', 'dump',
+  `png ${reference('collection')}`, `tap ${menuButton[0]} ${menuButton[1]}`,
+  `tap ${nextItem[0]} ${nextItem[1]}`, 'dump', `png ${reference('collection_next')}`,
+]);
+runScript(['lang en', `collection ${goodFile}`, 'start', `png ${reference('collection_good')}`]);
+runScript(['lang en', `collection ${path.join(options.site, 'set.sgf')}`, 'start',
+           `png ${reference('collection_site')}`]);
+
 // The references themselves must show what the steps are about.
+check(collectionStart.problemCount === 2 && collectionNext.problemNumber === 2,
+      'reference: a collection of two files, and its second problem',
+      JSON.stringify([collectionStart.problemCount, collectionNext.problemNumber]));
 check(answered.sleeps.includes(200) && answered.history.length === 4,
       'reference: the wrong move is answered after a 200 ms pause', JSON.stringify(answered));
 check(restarted.history === '', 'reference: the secondary button restarts the problem');
@@ -280,8 +301,12 @@ const context = await chromium.launchPersistentContext(profile, {
   locale: 'en-US',
 });
 const consoleLog = fs.createWriteStream(path.join(options.outdir, 'console.log'));
+const consoleLines = [];
 const watch = (page, name) => {
-  page.on('console', (m) => consoleLog.write(`${name}: ${m.type()}: ${m.text()}\n`));
+  page.on('console', (m) => {
+    consoleLines.push(m.text());
+    consoleLog.write(`${name}: ${m.type()}: ${m.text()}\n`);
+  });
   page.on('pageerror', (e) => {
     consoleLog.write(`${name}: page error: ${e}\n`);
     check(false, `${name} runs without page errors`, String(e));
@@ -426,6 +451,134 @@ try {
   await context.close();
 }
 
+// ---- collections ----
+
+// Waits until the program has tried to open `opens` collections in all and is idle again.
+async function opened(page, opens) {
+  await page.waitForFunction((n) => {
+    const s = window.zandrelWeb;
+    return s && s.opens >= n && s.phase === 'waiting' && s.taken === s.pushed;
+  }, opens, { timeout: waitMs });
+  return page.evaluate(() => {
+    const box = document.getElementById('report');
+    return { ...window.zandrelWeb.collection, opens: window.zandrelWeb.opens,
+             shown: box.hidden ? '' : box.innerText };
+  });
+}
+
+// Drops files ({name, text}) on the page as a file manager would; whether the page took the drop.
+const drop = (page, files) => page.evaluate((list) => {
+  const data = new DataTransfer();
+  for (const f of list) data.items.add(new File([f.text], f.name));
+  const over = new DragEvent('dragover', { dataTransfer: data, bubbles: true, cancelable: true });
+  document.body.dispatchEvent(over);
+  const e = new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true });
+  document.body.dispatchEvent(e);
+  return over.defaultPrevented && e.defaultPrevented;
+}, files);
+
+const collectionProfile = path.join(options.outdir, 'collection-profile');
+fs.rmSync(collectionProfile, { recursive: true, force: true });
+const collectionContext = await chromium.launchPersistentContext(collectionProfile, {
+  executablePath: options.chromium,
+  headless: true,
+  args: chromiumArgs,
+  viewport: { width: 360, height: 640 },
+  deviceScaleFactor: 2,
+  isMobile: true,
+  hasTouch: true,
+  locale: 'en-US',
+});
+try {
+  const page = collectionContext.pages()[0] ?? await collectionContext.newPage();
+  watch(page, 'collection page');
+  await page.goto(options.url);
+  await idle(page);
+  const placed = await page.evaluate(() => {
+    const rect = (id) => {
+      const b = document.getElementById(id).getBoundingClientRect();
+      return { left: b.left, top: b.top, right: b.right, bottom: b.bottom };
+    };
+    const button = document.getElementById('open-files');
+    return { button: rect('open-files'), canvas: rect('screen'), text: button.textContent,
+             visible: !button.hidden && button.offsetWidth > 0,
+             accept: document.getElementById('file-input').accept,
+             multiple: document.getElementById('file-input').multiple };
+  });
+  const { button: b, canvas: c } = placed;
+  const apart = b.right <= c.left || b.left >= c.right || b.bottom <= c.top || b.top >= c.bottom;
+  check(placed.visible && placed.text === 'Open SGF files' && apart,
+        'the file button "Open SGF files" is shown beside the screen, not over it',
+        JSON.stringify(placed));
+  check(placed.accept === '.sgf' && placed.multiple, 'the file button takes several SGF files');
+  sameScreen(await canvasPixels(page), 'start', 'without a collection the built-in problems open');
+
+  // The file button.
+  await page.setInputFiles('#file-input', twoFiles);
+  let result = await opened(page, 1);
+  check(result.opened === 2 && result.skipped === 0 && /2 problems opened/.test(result.shown),
+        'two files chosen with the file button open, and the page says so',
+        JSON.stringify(result));
+  sameScreen(await canvasPixels(page), 'collection',
+             'the chosen files\' first problem shows as with zandrel-script collection');
+  await tap(page, menuButton[0], menuButton[1] + topBar);
+  await tap(page, nextItem[0], nextItem[1] + topBar);
+  sameScreen(await canvasPixels(page), 'collection_next', '"Next problem" goes on in the collection');
+
+  // A reload opens the collection kept in IndexedDB, on its own problem number.
+  await page.reload();
+  result = await opened(page, 1);
+  check(result.opened === 2, 'after a reload the kept collection opens', JSON.stringify(result));
+  sameScreen(await canvasPixels(page), 'collection_next',
+             'after a reload the collection\'s problem 2 is shown');
+
+  // A drop of one good file, a broken record and a text file.
+  const good = { name: '05.sgf', text: fs.readFileSync(goodFile, 'utf8') };
+  const broken = { name: 'broken.sgf', text: '(;AB[aa])' };
+  const notes = { name: 'notes.txt', text: 'not a record' };
+  const took = await drop(page, [good, broken, notes]);
+  result = await opened(page, 2);
+  const listed = ['broken.sgf:1:2: skipped: the game tree holds no moves',
+                  'notes.txt: no game tree: not an SGF file'];
+  check(took && result.opened === 1 && result.skipped === 2 &&
+        sameList(result.messages, listed) && listed.every((m) => result.shown.includes(m)) &&
+        /1 of 3 problems opened/.test(result.shown),
+        'a drop opens the good file and lists the others on the page', JSON.stringify(result));
+  sameScreen(await canvasPixels(page), 'collection_good', 'the dropped good file\'s problem shows');
+  check(listed.every((m) => consoleLines.some((line) => line.includes(m))),
+        'the problems not opened are in the console');
+
+  // A drop of bad files only: said so, and the problems stay.
+  await drop(page, [broken, notes]);
+  result = await opened(page, 3);
+  check(result.opened === 0 && /No problem could be opened/.test(result.shown) &&
+        result.shown.includes(listed[0]), 'a drop with nothing to open says so',
+        JSON.stringify(result));
+  sameScreen(await canvasPixels(page), 'collection_good', 'after it the problems stay');
+  await page.reload();
+  await opened(page, 1);
+  sameScreen(await canvasPixels(page), 'collection_good',
+             'after a reload the last collection that opened is shown');
+
+  // ?collection=URL: from the page's own site, and refused from another.
+  await page.goto(`${options.url}?collection=set.sgf`);
+  result = await opened(page, 1);
+  check(result.opened === 1, '?collection=set.sgf opens the site\'s file', JSON.stringify(result));
+  sameScreen(await canvasPixels(page), 'collection_site', 'the site\'s collection shows');
+  const foreign = new URL(options.url);
+  foreign.hostname = 'localhost';
+  foreign.pathname = '/set.sgf';
+  await page.goto(`${options.url}?collection=${encodeURIComponent(foreign.href)}`);
+  result = await opened(page, 1);
+  check(/Only a collection from this site/.test(result.shown) && result.shown.includes(foreign.href),
+        'a collection from another site is refused on the page', JSON.stringify(result));
+  sameScreen(await canvasPixels(page), 'collection_site', 'and the kept collection opens');
+} catch (error) {
+  check(false, 'the collection steps run to the end', String(error && error.stack || error));
+} finally {
+  await collectionContext.close();
+}
+
 // A browser whose language is Chinese shows the Chinese interface.
 const browser = await chromium.launch({
   executablePath: options.chromium,
@@ -439,6 +592,8 @@ try {
   await page.goto(options.url);
   await idle(page);
   sameScreen(await canvasPixels(page), 'chinese', 'navigator.language "zh-CN" gives Chinese');
+  const label = await page.evaluate(() => document.getElementById('open-files').textContent);
+  check(label === '打开 SGF 文件', 'the file button is labelled in Chinese', label);
   const other = await chinese.newPage();
   watch(other, 'second Chinese page');
   await other.goto(options.url);
