@@ -72,6 +72,8 @@ bool otherInstanceRunning(const char16_t* name);
 bool raiseOtherInstance(const char16_t* name);
 // Asks the other copy to open the paths (absolute) and raise its window. False when none answers.
 bool openInOtherInstance(const char16_t* name, const std::vector<std::string>& paths);
+// Shows the words around the device screen (the frame's title, panel or page).
+void showFrameText(const FrameText& text);
 // The paths of the open request that EventKind::open announced; false when none wait.
 bool takeOpenPaths(std::vector<std::string>& paths);
 

@@ -124,6 +124,25 @@ bool takeOpenRequest(std::vector<std::string>& paths);
 // opens them. Empty: it is only raised.
 void setPathsForOtherCopy(std::vector<std::string> paths);
 
+// ---- the host's frame: the words around the device screen ----
+
+// What the host shows around the device screen (the desktop window's title and the panel below
+// the screen; the browser page around the canvas): UTF-8, zero-terminated, cut to the arrays so
+// that composing them while playing allocates nothing. Empty fields show nothing.
+struct FrameText {
+  char title[256];       // the window's title, e.g. "Zandrel — 4/10 · Black to kill"
+  char collection[256];  // what the run's problems are: "Built-in problems", or what was opened
+  char problem[384];     // "Problem 4 of 10" and the problem's own title
+  char task[64];         // "Black to kill"
+  char comment[2048];    // the author's comment on the position just reached
+  char progress[128];    // "6 of 10 solved", or that every problem is solved
+  char state[64];        // the current problem's state, e.g. "Solved at the first try"
+};
+// Hands the words to the host, which shows them when they changed.
+void setFrameText(const FrameText& text);
+// The words last handed over (tools and tests).
+const FrameText& frameText();
+
 // ---- messages ----
 
 // Takes the next message, waiting for input when there is none. False once the quit is taken.
@@ -299,6 +318,10 @@ void closeHandle(Mutex mutex);
 
 // ---- registry ----
 
+// The settings text (every key and value) holds fewer bytes than this; room for the progress of
+// large collections.
+constexpr int settingsTextCapacity = 1024 * 1024;
+
 struct KeyObject;
 using Key = KeyObject*;
 // Opens a key under the current user for reading. False when it does not exist.
@@ -309,6 +332,10 @@ bool createKey(const char16_t* path, Key& key);
 bool queryValue(Key key, const char16_t* name, std::uint32_t& value);
 // Writes a 4-byte value; it is stored when the key is closed. False on failure.
 bool setValue(Key key, const char16_t* name, std::uint32_t value);
+// Reads a value of bytes ("hex:" in the settings text). False when missing or of another kind.
+bool queryBinaryValue(Key key, const char16_t* name, std::vector<unsigned char>& bytes);
+// Writes a value of bytes; it is stored when the key is closed. False on failure.
+bool setBinaryValue(Key key, const char16_t* name, const std::vector<unsigned char>& bytes);
 // Closes the key, storing what was written. False when storing failed.
 bool closeKey(Key key);
 

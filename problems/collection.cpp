@@ -1,6 +1,7 @@
 // The run's problems: the built-in catalogue unless a collection was opened.
 #include "problems/collection.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -12,6 +13,7 @@ namespace collection {
 namespace {
 
 Records opened;
+Records builtInWords;
 // The collection's key: the program's key, "\Collections\", the id (ASCII), NUL.
 constexpr int keyCapacity = sizeof settings::keyPath / sizeof(char16_t) + 64;
 char16_t collectionKey[keyCapacity];
@@ -33,6 +35,50 @@ void makeKey(const std::string& id) {
 void Records::add(const char* record) {
   starts.push_back(static_cast<std::uint32_t>(texts.size()));
   texts.append(record, std::strlen(record) + 1);
+  words.push_back(Words{});
+}
+
+std::uint32_t Records::keep(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto at = static_cast<std::uint32_t>(pool.size());
+  pool.append(text);
+  pool.push_back('\0');
+  return at;
+}
+
+void Records::add(const char* record, std::string_view title, std::string_view task,
+                  const std::vector<std::pair<int, std::string_view>>& comments) {
+  add(record);
+  Words& w = words.back();
+  w.title = keep(title);
+  w.task = keep(task);
+  w.firstComment = static_cast<std::uint32_t>(commentNodes.size());
+  for (const auto& [node, text] : comments) {
+    if (text.empty()) continue;
+    commentNodes.push_back(static_cast<std::uint32_t>(node));
+    commentTexts.push_back(keep(text));
+    w.commentCount += 1;
+  }
+}
+
+std::string_view Records::title(int n) const {
+  if (n < 1 || n > static_cast<int>(words.size())) return {};
+  return pool.c_str() + words[static_cast<std::size_t>(n) - 1].title;
+}
+
+std::string_view Records::task(int n) const {
+  if (n < 1 || n > static_cast<int>(words.size())) return {};
+  return pool.c_str() + words[static_cast<std::size_t>(n) - 1].task;
+}
+
+std::string_view Records::comment(int n, int node) const {
+  if (n < 1 || n > static_cast<int>(words.size()) || node < 0) return {};
+  const Words& w = words[static_cast<std::size_t>(n) - 1];
+  const auto begin = commentNodes.begin() + w.firstComment;
+  const auto end = begin + w.commentCount;
+  const auto found = std::lower_bound(begin, end, static_cast<std::uint32_t>(node));
+  if (found == end || *found != static_cast<std::uint32_t>(node)) return {};
+  return pool.c_str() + commentTexts[static_cast<std::size_t>(found - commentNodes.begin())];
 }
 
 int size() {
@@ -53,10 +99,40 @@ const Records& current() {
   return opened;
 }
 
+namespace {
+const Records& wordsSource() {
+  return opened.starts.empty() ? builtInWords : opened;
+}
+}  // namespace
+
+std::string_view title(int n) {
+  return wordsSource().title(n);
+}
+
+std::string_view task(int n) {
+  return wordsSource().task(n);
+}
+
+std::string_view comment(int n, int node) {
+  return wordsSource().comment(n, node);
+}
+
+void setBuiltInWords(Records words) {
+  builtInWords = std::move(words);
+}
+
+const std::string& name() {
+  return opened.name;
+}
+
 void use(Records records) {
   opened = std::move(records);
   opened.texts.shrink_to_fit();
   opened.starts.shrink_to_fit();
+  opened.pool.shrink_to_fit();
+  opened.words.shrink_to_fit();
+  opened.commentNodes.shrink_to_fit();
+  opened.commentTexts.shrink_to_fit();
   makeKey(opened.id);
 }
 

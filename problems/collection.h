@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace collection {
@@ -19,9 +21,32 @@ struct Records {
   // What was opened, for people: the paths as given, or the file names.
   std::string name;
 
+  // The words beside each record (its title, its task, its nodes' comments), kept in one pool
+  // of NUL-terminated texts so that a large collection costs little beyond its words.
+  struct Words {
+    std::uint32_t title = 0, task = 0;  // offsets into `pool` (0: the empty text)
+    std::uint32_t firstComment = 0;     // index into commentNodes / commentTexts
+    std::uint32_t commentCount = 0;
+  };
+  std::string pool = std::string(1, '\0');
+  std::vector<Words> words;
+  std::vector<std::uint32_t> commentNodes;  // the node (0 the root, then the record's order)
+  std::vector<std::uint32_t> commentTexts;  // offsets into `pool`
+
   int size() const { return static_cast<int>(starts.size()); }
-  // Appends one record text.
+  // Appends one record text, without words.
   void add(const char* record);
+  // Appends one record text with its words; `comments` pairs a node with its comment, in node
+  // order.
+  void add(const char* record, std::string_view title, std::string_view task,
+           const std::vector<std::pair<int, std::string_view>>& comments);
+  // The words of problem n (1-based); "" where there are none.
+  std::string_view title(int n) const;
+  std::string_view task(int n) const;
+  std::string_view comment(int n, int node) const;
+
+ private:
+  std::uint32_t keep(std::string_view text);
 };
 
 // The run's problem count: the collection's size, or the built-in ten.
@@ -35,6 +60,16 @@ const Records& current();
 // Makes `records` the run's problems (at least one); the built-in ones when it holds none.
 void use(Records records);
 void useBuiltIn();
+
+// The words of the run's problem n: from the collection, or for the built-in problems from
+// their files when setBuiltInWords gave them ("" otherwise).
+std::string_view title(int n);
+std::string_view task(int n);
+std::string_view comment(int n, int node);
+// The built-in problems' words (their records are compiled in; only the words are used).
+void setBuiltInWords(Records words);
+// What the run's problems are called: the collection's name, or "" for the built-in ones.
+const std::string& name();
 
 // The settings key of the run's problem number: the program's own key for the built-in problems
 // (their stored value stays where it always was), a key of its own below it for each collection.

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "problems/catalogue.h"
 #include "problems/import/problem_import.h"
 #include "tools/record/record_check.h"
 
@@ -95,6 +96,22 @@ bool readFile(const fs::path& path, std::string& text, std::vector<std::string>&
   return true;
 }
 
+// The record with the words its file gives: the title (the file name and the problem's number
+// where the file names none), the task, the comments.
+void addWithWords(Records& records, const std::string& line, const sgfimport::ImportedProblem& p,
+                  const fs::path& path, bool several) {
+  std::string title = p.title;
+  if (title.empty()) {
+    title = path.stem().string();
+    if (several) title += " " + std::to_string(p.index);
+  }
+  std::vector<std::pair<int, std::string_view>> comments;
+  comments.emplace_back(0, p.rootComment);
+  for (std::size_t i = 0; i < p.nodes.size(); ++i)
+    comments.emplace_back(static_cast<int>(i) + 1, p.nodes[i].comment);
+  records.add(line.c_str(), title, p.task, comments);
+}
+
 // Every problem of one file that the trainer can play.
 void openFile(const fs::path& path, Opened& opened) {
   std::string text;
@@ -128,7 +145,7 @@ void openFile(const fs::path& path, Opened& opened) {
     errors.clear();
     warnings.clear();
     if (record::encodeImported(p, name, label(p.index), line, warnings, errors)) {
-      opened.records.add(line.c_str());
+      addWithWords(opened.records, line, p, path, several);
     } else {
       opened.skipped += 1;
       opened.messages.insert(opened.messages.end(), errors.begin(), errors.end());
@@ -210,6 +227,20 @@ std::vector<std::string> absolutePaths(const std::vector<std::string>& paths) {
     absolute.push_back(error ? path : made.lexically_normal().string());
   }
   return absolute;
+}
+
+Records builtInWords() {
+  Records words;
+  for (int n = 1; n <= catalogueSize; ++n) {
+    const sgfimport::ImportResult result = sgfimport::importProblems(ProblemSources[n]);
+    if (result.problems.empty()) {
+      words.add(ProblemCatalogue[n]);
+      continue;
+    }
+    addWithWords(words, ProblemCatalogue[n], result.problems[0], fs::path(ProblemSourceNames[n]),
+                 false);
+  }
+  return words;
 }
 
 bool openAndTell(const std::vector<std::string>& paths, Records& records) {

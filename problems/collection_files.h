@@ -37,6 +37,10 @@ std::vector<std::string> absolutePaths(const std::vector<std::string>& paths);
 // count of the problems skipped; false, after saying so, when no problem could be opened.
 bool openAndTell(const std::vector<std::string>& paths, Records& records);
 
+// The built-in problems' words (titles, tasks, comments), from their files built into the
+// program; for collection::setBuiltInWords.
+Records builtInWords();
+
 // Natural order: runs of digits compare as numbers, so "2.sgf" comes before "10.sgf".
 bool naturalLess(std::string_view a, std::string_view b);
 

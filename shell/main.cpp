@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     }
   }
   shell::setCollectionOpener(collection::openAndTell);
+  collection::setBuiltInWords(collection::builtInWords());
   if (!paths.empty()) {
     collection::Records records;
     if (!collection::openAndTell(paths, records)) return 2;

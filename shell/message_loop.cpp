@@ -4,6 +4,7 @@
 
 #include "board/go_board.h"
 #include "platform/core/system.h"
+#include "shell/progress.h"
 #include "shell/shell.h"
 
 namespace shell {
@@ -24,7 +25,10 @@ int runMessageLoop() {
 
 void shutDown() {
   // A number that was never read (the menu bar failed) must not overwrite the saved one.
-  if (state.problemNumberRead) saveCurrentProblemNumber();
+  if (state.problemNumberRead) {
+    saveCurrentProblemNumber();
+    progress::save();
+  }
 }
 
 int programMain() {

@@ -80,6 +80,10 @@ void setCollectionOpener(CollectionOpener opener);
 // is saved, the new collection's saved number is opened and the window comes to the front.
 void switchCollection(collection::Records records);
 
+// Hands the words around the device screen to the host (title, task, comment, progress); they
+// follow the game after every message.
+void updateFrameText();
+
 // The main window's procedure.
 platform::Result windowProcedure(platform::Window window, unsigned message, platform::WParam wParam,
                                  platform::LParam lParam);

@@ -4,6 +4,7 @@
 
 #include "board/go_board.h"
 #include "shell/interface_strings.h"
+#include "shell/progress.h"
 #include "shell/shell.h"
 
 namespace shell {
@@ -15,6 +16,9 @@ namespace {
 namespace command = ids::command;
 
 enum SoftKeyState { hint = 0, nextVariation = 1, nextProblem = 2 };
+
+// Opens the next problem not yet solved.
+constexpr WParam nextUnsolvedKey = 'u';
 
 void setSoftKey(int s) {
   if (s == state.softKeyState) return;
@@ -38,6 +42,7 @@ bool onCreate(Window window) {
   state.menuPopup = menuBarPopup(state.menuBar, command::menu);
   goBoard.problemNumber = readCurrentProblemNumber();
   state.problemNumberRead = true;
+  progress::load();
   setWindowText(window, strings.windowTitle);
   return true;
 }
@@ -80,12 +85,14 @@ bool onCommand(Window window, int id) {
       postQuitMessage(0);
       break;
     case command::back:
+      progress::helpTaken();
       goBoard.takeBack();
       break;
     case command::softKey:
-      if (state.softKeyState == hint)
+      if (state.softKeyState == hint) {
+        progress::helpTaken();
         goBoard.showHint();
-      else if (state.softKeyState == nextVariation)
+      } else if (state.softKeyState == nextVariation)
         goBoard.nextVariation();
       else
         postMessage(window, msg::command, command::nextProblem, 0);
@@ -122,8 +129,10 @@ void setCollectionOpener(CollectionOpener opener) {
 
 void switchCollection(collection::Records records) {
   if (state.problemNumberRead) saveCurrentProblemNumber();
+  progress::save();
   collection::use(std::move(records));
   goBoard.problemCount = collection::size();
+  progress::load();
   openProblem(readCurrentProblemNumber());
 }
 
@@ -133,7 +142,15 @@ void openProblem(int n) {
   goBoard.loadProblem();
 }
 
-Result windowProcedure(Window window, unsigned message, WParam wParam, LParam lParam) {
+namespace {
+
+// The next problem not yet solved, for its key; the current one stays when all are solved.
+void openNextUnsolved() {
+  const int n = progress::nextUnsolved(goBoard.problemNumber);
+  if (n > 0) openProblem(n);
+}
+
+Result handle(Window window, unsigned message, WParam wParam, LParam lParam) {
   switch (message) {
     case msg::create:
       if (!onCreate(window)) postQuitMessage(0);
@@ -159,7 +176,11 @@ Result windowProcedure(Window window, unsigned message, WParam wParam, LParam lP
       shellHandleSettingChange(window, wParam, lParam, &state.activationInfo);
       return 0;
     case msg::keyDown:
-      goBoard.onKey();
+      // After "Success" every key opens the next problem, as it always did.
+      if (wParam == nextUnsolvedKey && goBoard.solved == 0)
+        openNextUnsolved();
+      else
+        goBoard.onKey();
       return 0;
     case msg::command: {
       const int id = static_cast<int>(wParam & 0xffff);
@@ -181,13 +202,19 @@ Result windowProcedure(Window window, unsigned message, WParam wParam, LParam lP
       goBoard.onSecondaryButtonUp(paramX(lParam), paramY(lParam));
       return 0;
     case notifyMoveAccepted:
+      progress::moveMade();
+      setSoftKey(hint);
+      return 0;
     case notifyProblemOpened:
+      progress::problemOpened(goBoard.problemNumber);
       setSoftKey(hint);
       return 0;
     case notifySolved:
+      progress::solved();
       setSoftKey(nextProblem);
       return 0;
     case notifyFailed:
+      progress::failed();
       return 0;
     case notifyVariationWaiting:
       setSoftKey(nextVariation);
@@ -196,6 +223,15 @@ Result windowProcedure(Window window, unsigned message, WParam wParam, LParam lP
       break;
   }
   return defaultWindowProcedure(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+Result windowProcedure(Window window, unsigned message, WParam wParam, LParam lParam) {
+  const Result result = handle(window, message, wParam, lParam);
+  if (message != msg::paint && message != msg::destroy && state.mainWindow != nullptr)
+    updateFrameText();
+  return result;
 }
 
 }  // namespace shell

@@ -25,6 +25,7 @@
 #include "resources/ids.h"
 #include "resources/settings_key.h"
 #include "shell/interface_strings.h"
+#include "shell/progress.h"
 #include "shell/shell.h"
 #include "tools/common/program_info.h"
 #include "tools/play_session.h"
@@ -260,6 +261,11 @@ const char16_t* softKeyCaption() {
   }
 }
 
+const char* resultName(shell::progress::Result r) {
+  static const char* const names[] = {"none", "tried", "solvedAfterHelp", "solvedFirstTry"};
+  return names[r & 3];
+}
+
 void dump(Script& script) {
   const GoBoard& b = goBoard;
   platform::headless::Record record = platform::headless::takeRecord();
@@ -282,7 +288,15 @@ void dump(Script& script) {
       << ", \"branchChild\": " << b.branchChild << ", \"freePlay\": " << b.freePlay
       << ", \"soundOn\": " << int{b.soundOn}
       << ", \"softKey\": " << jsonString(utf8(softKeyCaption()))
-      << ", \"banner\": " << jsonString(utf8(banner::standingText())) << ", \"cursor\": \""
+      << ", \"banner\": " << jsonString(utf8(banner::standingText()))
+      << ", \"title\": " << jsonString(collection::title(b.problemNumber))
+      << ", \"task\": " << jsonString(platform::frameText().task)
+      << ", \"comment\": " << jsonString(platform::frameText().comment)
+      << ", \"progress\": {\"solved\": " << shell::progress::solvedCount() << ", \"state\": \""
+      << resultName(shell::progress::result(b.problemNumber))
+      << "\", \"lastDay\": " << shell::progress::lastDay(b.problemNumber)
+      << ", \"text\": " << jsonString(platform::frameText().progress) << "}"
+      << ", \"windowTitle\": " << jsonString(platform::frameText().title) << ", \"cursor\": \""
       << cursorName(platform::headless::cursor()) << "\", \"board\": [";
   for (int row = 1; row <= b.rowsShown; ++row) {
     std::string line;
@@ -503,6 +517,7 @@ int main(int argc, char** argv) {
   const int answered = program_info::answerStandardOption(argc, argv, "zandrel-script", help);
   if (answered >= 0) return answered;
   shell::setCollectionOpener(collection::openAndTell);
+  collection::setBuiltInWords(collection::builtInWords());
   if (argc > 2) {
     std::fprintf(stderr, "usage: zandrel-script [FILE]\n");
     return 2;

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -23,11 +25,13 @@ struct Span {
   int begin = 0, end = 0;
 };
 
-// A value written to a key, stored when the key is closed.
+// A value written to a key, stored when the key is closed: 4 bytes, or bytes of any length.
 struct PendingValue {
   char name[256];
   int nameLength;
   std::uint32_t value;
+  bool binary;
+  std::vector<unsigned char> bytes;
 };
 
 }  // namespace
@@ -44,7 +48,8 @@ struct KeyObject {
 
 namespace {
 
-constexpr int textCapacity = 64 * 1024;
+// The pages are touched only as far as the text goes.
+constexpr int textCapacity = settingsTextCapacity;
 constexpr char rootPrefix[] = "HKEY_CURRENT_USER\\";
 constexpr int rootPrefixLength = sizeof rootPrefix - 1;
 constexpr char dwordPrefix[] = "dword:";
@@ -242,6 +247,32 @@ bool dwordData(const Span& data, std::uint32_t& value) {
   return true;
 }
 
+// Reads "hex:" and bytes as pairs of hex digits separated by commas, over continued lines.
+bool hexData(const Span& data, std::vector<unsigned char>& bytes) {
+  static constexpr char prefix[] = "hex:";
+  if (data.end - data.begin < 4) return false;
+  for (int i = 0; i < 4; ++i)
+    if (lowerAscii(text[data.begin + i]) != prefix[i]) return false;
+  bytes.clear();
+  int high = -1;
+  for (int i = data.begin + 4; i < data.end; ++i) {
+    const char c = text[i];
+    if (c == ',' || c == '\\' || c == '\n' || blank(c)) {
+      if (high >= 0) return false;  // one digit alone
+      continue;
+    }
+    const int d = hexDigit(c);
+    if (d < 0) return false;
+    if (high < 0) {
+      high = d;
+    } else {
+      bytes.push_back(static_cast<unsigned char>(high * 16 + d));
+      high = -1;
+    }
+  }
+  return high < 0;
+}
+
 // A value whose data ends in a backslash continues on the next line.
 bool continues(const Line& line) {
   Span s = trimmed(line);
@@ -371,6 +402,25 @@ struct Writer {
         put(v.name + i, 1);
       }
       put("\"");
+    }
+    if (v.binary) {
+      put("=hex:");
+      // Continued lines of 32 bytes keep the file readable.
+      for (std::size_t i = 0; i < v.bytes.size(); ++i) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned>(v.bytes[i]));
+        put(byte);
+        if (i + 1 < v.bytes.size()) {
+          put(",");
+          if ((i + 1) % 32 == 0) {
+            put("\\");
+            put(lineBreak);
+            put("  ");
+          }
+        }
+      }
+      put(lineBreak);
+      return;
     }
     char data[32];
     std::snprintf(data, sizeof data, "=dword:%08x", static_cast<unsigned>(v.value));
@@ -512,6 +562,7 @@ bool queryValue(Key key, const char16_t* name, std::uint32_t& value) {
     return false;
   for (int i = 0; i < k->pendingCount; ++i) {
     if (sameName(wanted, wantedLength, k->pending[i].name, k->pending[i].nameLength)) {
+      if (k->pending[i].binary) return false;
       value = k->pending[i].value;
       return true;
     }
@@ -534,6 +585,54 @@ bool queryValue(Key key, const char16_t* name, std::uint32_t& value) {
   return true;
 }
 
+bool queryBinaryValue(Key key, const char16_t* name, std::vector<unsigned char>& bytes) {
+  KeyObject* k = validKey(key);
+  char wanted[sizeof PendingValue::name];
+  int wantedLength = 0;
+  if (k == nullptr || !nameToUtf8(name, wanted, wantedLength, static_cast<int>(sizeof wanted)))
+    return false;
+  for (int i = 0; i < k->pendingCount; ++i) {
+    if (sameName(wanted, wantedLength, k->pending[i].name, k->pending[i].nameLength)) {
+      if (!k->pending[i].binary) return false;
+      bytes = k->pending[i].bytes;
+      return true;
+    }
+  }
+  if (stored != Stored::text) return false;
+  bool named = false, readable = false;
+  std::vector<unsigned char> found;
+  walk(*k, [&](const Line& line, bool inSection, bool header) {
+    char lineName[sizeof PendingValue::name];
+    int nameLength = 0;
+    Span data;
+    if (!inSection || header || !valueLine(line, lineName, nameLength, data)) return;
+    if (!sameName(lineName, nameLength, wanted, wantedLength)) return;
+    named = true;
+    readable = hexData(data, found);
+  });
+  if (!named || !readable) return false;
+  bytes = std::move(found);
+  return true;
+}
+
+bool setBinaryValue(Key key, const char16_t* name, const std::vector<unsigned char>& bytes) {
+  KeyObject* k = validKey(key);
+  if (k == nullptr || !k->writable) return false;
+  PendingValue v{};
+  if (!nameToUtf8(name, v.name, v.nameLength, static_cast<int>(sizeof v.name))) return false;
+  v.binary = true;
+  v.bytes = bytes;
+  for (int i = 0; i < k->pendingCount; ++i) {
+    if (sameName(v.name, v.nameLength, k->pending[i].name, k->pending[i].nameLength)) {
+      k->pending[i] = std::move(v);
+      return true;
+    }
+  }
+  if (k->pendingCount == static_cast<int>(sizeof k->pending / sizeof k->pending[0])) return false;
+  k->pending[k->pendingCount++] = std::move(v);
+  return true;
+}
+
 bool setValue(Key key, const char16_t* name, std::uint32_t value) {
   KeyObject* k = validKey(key);
   if (k == nullptr || !k->writable) return false;
@@ -543,6 +642,8 @@ bool setValue(Key key, const char16_t* name, std::uint32_t value) {
   for (int i = 0; i < k->pendingCount; ++i) {
     if (sameName(v.name, v.nameLength, k->pending[i].name, k->pending[i].nameLength)) {
       k->pending[i].value = value;
+      k->pending[i].binary = false;
+      k->pending[i].bytes.clear();
       return true;
     }
   }

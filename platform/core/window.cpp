@@ -1,5 +1,6 @@
 // The main window, the message queue, painting and the top bar, for every host.
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/core/framebuffer.h"
@@ -475,6 +476,20 @@ Window findWindow(const char16_t* className, const char16_t* title) {
     return &otherCopyWindow;
   }
   return nullptr;
+}
+
+namespace {
+FrameText shownFrameText;
+}  // namespace
+
+void setFrameText(const FrameText& text) {
+  if (std::memcmp(&text, &shownFrameText, sizeof text) == 0) return;
+  std::memcpy(&shownFrameText, &text, sizeof text);
+  host::showFrameText(text);
+}
+
+const FrameText& frameText() {
+  return shownFrameText;
 }
 
 bool takeOpenRequest(std::vector<std::string>& paths) {

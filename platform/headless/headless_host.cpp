@@ -375,6 +375,9 @@ bool openInOtherInstance(const char16_t*, const std::vector<std::string>& paths)
   return true;
 }
 
+// The headless host has no frame: the words are read with platform::frameText().
+void showFrameText(const FrameText&) {}
+
 bool takeOpenPaths(std::vector<std::string>& paths) {
   paths = std::exchange(headless::pathsToOpen, {});
   return !paths.empty();

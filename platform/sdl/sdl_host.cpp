@@ -585,6 +585,9 @@ bool openInOtherInstance(const char16_t* name, const std::vector<std::string>& p
   return posix::openInOtherInstance(name, paths);
 }
 
+// The window shows no words yet.
+void showFrameText(const FrameText&) {}
+
 bool takeOpenPaths(std::vector<std::string>& paths) {
   paths.swap(pathsToOpen);
   pathsToOpen.clear();

@@ -163,6 +163,9 @@ bool openInOtherInstance(const char16_t* name, const std::vector<std::string>&) 
   return raiseOtherInstance(name);
 }
 
+// The page shows no words yet.
+void showFrameText(const FrameText&) {}
+
 bool takeOpenPaths(std::vector<std::string>& paths) {
   paths = std::exchange(web::pathsToOpen, {});
   return !paths.empty();

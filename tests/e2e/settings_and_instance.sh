@@ -162,7 +162,7 @@ chmod 700 "$XDG_CONFIG_HOME/Kelvaro"
 # A file too large to keep is never replaced.
 fresh too_large
 mkdir -p "$XDG_CONFIG_HOME/Kelvaro"
-head -c 70000 /dev/zero | tr '\0' ';' >"$settings"
+head -c 1100000 /dev/zero | tr '\0' ';' >"$settings"
 cp "$settings" "$outdir/large.copy"
 [ "$("$helper" get 2>/dev/null)" = missing ] || fail "too large: did not read as missing"
 "$helper" set 7 2>"$outdir/err"

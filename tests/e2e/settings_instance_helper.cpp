@@ -33,7 +33,7 @@ using namespace platform;
 
 namespace {
 
-constexpr int capacity = 64 * 1024;
+constexpr int capacity = platform::settingsTextCapacity;
 const char16_t* const instanceName = u"ZANDREL";
 
 bool readFile(const char* path, std::string& text) {

@@ -194,11 +194,12 @@ TEST_F(RegistryTest, WritingKeepsEveryOtherLine) {
 
 TEST_F(RegistryTest, TextThatCannotBeKeptIsNeverReplaced) {
   const std::string small = withHeader("\"CurrentProblemNo\"=dword:00000005\n");
-  const std::string huge = small + "; " + std::string(70 * 1024, 'x') + "\n";
+  const std::size_t store = platform::settingsTextCapacity;
+  const std::string huge = small + "; " + std::string(store + 6 * 1024, 'x') + "\n";
   // One byte under the limit: readable, but no room to add the value.
   const std::string other = withHeader("\"Other\"=dword:00000005\n");
-  const std::string full = other + "; " + std::string(64 * 1024 - 1 - other.size() - 3, 'x') + "\n";
-  ASSERT_EQ(full.size(), 64u * 1024 - 1);
+  const std::string full = other + "; " + std::string(store - 1 - other.size() - 3, 'x') + "\n";
+  ASSERT_EQ(full.size(), store - 1);
   struct Case {
     const char* what;
     std::string text;

@@ -1091,7 +1091,8 @@ TEST_F(Tutor, EveryCatalogueProblemIsSolvedByTheScriptRunnerFollowingTheTree) {
     int status = 0;
     const std::string out = runScript(path, status);
     ASSERT_EQ(status, 0) << out;
-    const std::string last = out.substr(out.rfind('{'));
+    // The last line: the dump.
+    const std::string last = out.substr(out.rfind("\n{") + 1);
     EXPECT_NE(last.find("\"solved\": 1,"), std::string::npos) << last;
     EXPECT_NE(last.find("\"banner\": \"Success\""), std::string::npos) << last;
   }

@@ -1,0 +1,112 @@
+// The words around the device screen: the window's title, the collection, the problem and its
+// task, the author's comment on the position reached, and the progress. Composed into fixed
+// arrays after every message that may change them, so playing allocates nothing.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "board/go_board.h"
+#include "problems/collection.h"
+#include "shell/interface_strings.h"
+#include "shell/progress.h"
+#include "shell/shell.h"
+
+namespace shell {
+
+namespace {
+
+// Appends printf-style text to out[0..capacity), cut at a whole UTF-8 character.
+template <std::size_t N>
+void add(char (&out)[N], const char* format, ...) {
+  const std::size_t used = std::strlen(out);
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(out + used, N - used, format, arguments);
+  va_end(arguments);
+  std::size_t end = std::strlen(out);
+  if (end == N - 1) {
+    // A cut inside a character takes the character's first bytes away too.
+    while (end > 0 && (static_cast<unsigned char>(out[end - 1]) & 0xc0) == 0x80) --end;
+    if (end > 0 && (static_cast<unsigned char>(out[end - 1]) & 0x80) != 0) --end;
+    out[end] = '\0';
+  }
+}
+
+template <std::size_t N>
+void addText(char (&out)[N], std::string_view text) {
+  add(out, "%.*s", static_cast<int>(text.size()), text.data());
+}
+
+// The interface's window title in UTF-8.
+template <std::size_t N>
+void addWindowTitle(char (&out)[N]) {
+  for (const char16_t* c = strings.windowTitle; *c != 0; ++c) {
+    const unsigned u = *c;
+    if (u < 0x80)
+      add(out, "%c", static_cast<char>(u));
+    else if (u < 0x800)
+      add(out, "%c%c", static_cast<char>(0xc0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3f)));
+    else
+      add(out, "%c%c%c", static_cast<char>(0xe0 | (u >> 12)),
+          static_cast<char>(0x80 | ((u >> 6) & 0x3f)), static_cast<char>(0x80 | (u & 0x3f)));
+  }
+}
+
+// The task in the interface's language.
+std::string_view taskText(std::string_view task) {
+  if (useChinese == 0) return task;
+  if (task == "Black to live") return "黑先活";
+  if (task == "Black to kill") return "黑先杀";
+  if (task == "Black to play: ko") return "黑先劫";
+  if (task == "Black to play") return "黑先";
+  return task;
+}
+
+// The comment of the position reached: the node's own, else the move before it (a wrong move's
+// comment often stands on the move, its refutation on the reply).
+std::string_view commentReached(int n) {
+  const int node = goBoard.currentNode;
+  std::string_view text = collection::comment(n, node);
+  if (!text.empty() || node <= 0) return text;
+  const int depth = goBoard.nodeDepth[node];
+  for (int k = node - 1; k >= 0; --k)
+    if (goBoard.nodeDepth[k] < depth) return collection::comment(n, k);
+  return text;
+}
+
+}  // namespace
+
+void updateFrameText() {
+  platform::FrameText t{};
+  const int n = goBoard.problemNumber;
+  const int count = goBoard.problemCount;
+  const bool chinese = useChinese != 0;
+  const std::string_view task = taskText(collection::task(n));
+
+  addWindowTitle(t.title);
+  if (goBoard.problemLoaded != 0) {
+    add(t.title, " — %d/%d", n, count);
+    if (!task.empty()) add(t.title, " · %.*s", static_cast<int>(task.size()), task.data());
+  }
+  if (collection::builtIn())
+    add(t.collection, "%s", chinese ? "内置题目" : "Built-in problems");
+  else
+    addText(t.collection, collection::name());
+  if (goBoard.problemLoaded != 0) {
+    add(t.problem, chinese ? "第 %d 题，共 %d 题" : "Problem %d of %d", n, count);
+    const std::string_view title = collection::title(n);
+    if (!title.empty()) add(t.problem, ": %.*s", static_cast<int>(title.size()), title.data());
+    addText(t.task, task);
+    addText(t.comment, commentReached(n));
+    addText(t.state, progress::resultText(progress::result(n)));
+  }
+  const int solved = progress::solvedCount();
+  if (solved == count && count > 0)
+    add(t.progress, chinese ? "全部 %d 题已解出" : "All %d problems solved", count);
+  else
+    add(t.progress, chinese ? "已解出 %d / %d" : "%d of %d solved", solved, count);
+  platform::setFrameText(t);
+}
+
+}  // namespace shell
