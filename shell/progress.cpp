@@ -95,8 +95,9 @@ int solvedCount() {
 }
 
 void problemOpened(int n) {
-  // The same problem again (a replay, the next variation) is the same attempt.
-  if (n != openProblem) helped = false;
+  // The same problem again (a replay, the next variation) is the same attempt; a problem tried
+  // before without success can no longer be solved at the first try.
+  if (n != openProblem) helped = result(n) == tried;
   openProblem = n;
 }
 
@@ -128,9 +129,9 @@ int nextUnsolved(int n) {
 
 const char* resultText(Result r) {
   static const char* const english[] = {"Not tried yet", "Tried, not solved",
-                                        "Solved after a takeback or a hint",
+                                        "Solved after a takeback, a hint or a failed try",
                                         "Solved at the first try"};
-  static const char* const chinese[] = {"尚未尝试", "已尝试，未解出", "悔棋或提示后解出",
+  static const char* const chinese[] = {"尚未尝试", "已尝试，未解出", "悔棋、提示或失败后解出",
                                         "一次解出"};
   return (useChinese != 0 ? chinese : english)[r & 3];
 }

@@ -7,6 +7,8 @@
 namespace shell::progress {
 
 // Ordered: a better result replaces a worse one, never the other way.
+// Solved at the first try means without a takeback, a hint or a failure, in this attempt or an
+// earlier one.
 enum Result : std::uint8_t { none = 0, tried = 1, solvedAfterHelp = 2, solvedFirstTry = 3 };
 
 // Reads the run's progress from the settings (sized to the run's problems); none when missing.
