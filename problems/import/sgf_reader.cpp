@@ -195,14 +195,25 @@ class Reader {
     Node& node = tree().nodes[static_cast<std::size_t>(stack_.back().last)];
     Property* property = nullptr;
     if (!name.empty()) {
-      const auto found = names_.find(name);
-      if (found != names_.end()) {
-        property = &node.properties[found->second];
+      // A few properties are looked through; a node of many (a generated file) is indexed, so
+      // that reading stays linear.
+      std::size_t index = node.properties.size();
+      if (node.properties.size() < indexedFrom) {
+        for (std::size_t k = 0; k < node.properties.size(); ++k)
+          if (node.properties[k].name == name) index = k;
       } else {
-        names_.emplace(name, node.properties.size());
-        node.properties.push_back(Property{name, {}, start});
-        property = &node.properties.back();
+        if (names_.empty())
+          for (std::size_t k = 0; k < node.properties.size(); ++k)
+            names_.emplace(node.properties[k].name, k);
+        const auto found = names_.find(name);
+        if (found != names_.end()) index = found->second;
       }
+      if (index == node.properties.size()) {
+        if (node.properties.size() >= indexedFrom) names_.emplace(name, index);
+        if (node.properties.empty()) node.properties.reserve(4);
+        node.properties.push_back(Property{name, {}, start});
+      }
+      property = &node.properties[index];
     }
     while (true) {
       skipSpace();
@@ -276,7 +287,9 @@ class Reader {
   int line_ = 1;
   std::size_t lineStart_ = 0;
   std::vector<Open> stack_;
-  std::unordered_map<std::string, std::size_t> names_;  // of the current node's properties
+  // The current node's properties by name, once it has indexedFrom of them.
+  static constexpr std::size_t indexedFrom = 16;
+  std::unordered_map<std::string, std::size_t> names_;
 };
 
 }  // namespace
@@ -294,8 +307,9 @@ Collection readCollection(std::string_view text) {
 }
 
 const Property* find(const Node& node, const char* name) {
+  // Names are one or two letters mostly: the first letter rules most out without a compare.
   for (const Property& p : node.properties)
-    if (p.name == name) return &p;
+    if (p.name[0] == name[0] && p.name == name) return &p;
   return nullptr;
 }
 

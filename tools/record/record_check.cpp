@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "board/go_board.h"
@@ -75,6 +76,36 @@ struct Trainer {
     int column = n.column, row = n.row;
     if (GoBoard::isPass(column, row)) board.passSubstitute(column, row);
     return board.playMove(column, row, false);
+  }
+
+  // A position of the line being checked, to come back to at a branch without a replay.
+  struct Snapshot {
+    int cells[boardArraySize][boardArraySize];
+    int labels[boardArraySize][boardArraySize];
+    BoardPoint lastMove;
+    Colour sideToMove;
+    int moveNumber;
+    int lastCaptureCount;
+    std::string history;
+  };
+  void save(Snapshot& s) const {
+    std::memcpy(s.cells, board.cells, sizeof s.cells);
+    std::memcpy(s.labels, board.groupLabel, sizeof s.labels);
+    s.lastMove = board.lastMove;
+    s.sideToMove = board.sideToMove;
+    s.moveNumber = board.moveNumber;
+    s.lastCaptureCount = board.lastCaptureCount;
+    s.history.assign(board.history);
+  }
+  void restore(const Snapshot& s) {
+    std::memcpy(board.cells, s.cells, sizeof s.cells);
+    std::memcpy(board.groupLabel, s.labels, sizeof s.labels);
+    board.lastMove = s.lastMove;
+    board.sideToMove = s.sideToMove;
+    board.moveNumber = s.moveNumber;
+    board.lastCaptureCount = s.lastCaptureCount;
+    std::memcpy(board.history, s.history.c_str(), s.history.size() + 1);
+    board.variationPending = 0;
   }
 
   // The position after the moves leading to node; false when one of them is refused.
@@ -303,7 +334,7 @@ PlayFindings checkPlay(const std::string& text) {
                                   GoBoard::letterToNumber(entry[2]), Flag{entry[3] == '1'}});
   }
 
-  b.resetPosition(false);
+  // Opening the record left the position at its setup.
   const int blank = GoBoard::findChar(b.setupText, ' ');
   const int split = blank < 0 || blank > b.setupLength ? b.setupLength : blank;
   std::vector<BoardPoint> setup = pointsOf(b.setupText, split);
@@ -332,8 +363,16 @@ PlayFindings checkPlay(const std::string& text) {
   const std::vector<int> parents = parentsOf(p);
   const int count = static_cast<int>(p.nodes.size());
   std::vector<bool> refused(static_cast<std::size_t>(count) + 1, false);
-  // The node whose position the board holds: in pre-order a node mostly follows its parent, so
-  // the line is replayed from the setup only after a branch ends.
+  // In pre-order a node's parent lies on the line to the node before it: the positions of that
+  // line's branching nodes are kept, so no line is ever replayed from the setup.
+  std::vector<int> childCount(static_cast<std::size_t>(count) + 1, 0);
+  for (int i = 1; i <= count; ++i)
+    if (parents[static_cast<std::size_t>(i)] >= 0)
+      ++childCount[static_cast<std::size_t>(parents[static_cast<std::size_t>(i)])];
+  std::vector<Trainer::Snapshot> kept(static_cast<std::size_t>(treeDepth(p)) + 1);
+  std::vector<int> keptNode(kept.size(), -1);
+  trainer.save(kept[0]);
+  keptNode[0] = 0;
   int shownNode = 0;
   for (int i = 1; i <= count; ++i) {
     const int parent = parents[static_cast<std::size_t>(i)];
@@ -341,14 +380,28 @@ PlayFindings checkPlay(const std::string& text) {
       refused[static_cast<std::size_t>(i)] = true;  // reported at its ancestor, or by the format
       continue;
     }
-    if (parent != shownNode && !trainer.replayTo(parents, parent)) {
-      refused[static_cast<std::size_t>(i)] = true;
-      shownNode = -1;
-      continue;
+    if (parent != shownNode) {
+      const std::size_t depth =
+          parent == 0
+              ? 0
+              : static_cast<std::size_t>(p.nodes[static_cast<std::size_t>(parent) - 1].depth);
+      if (depth < keptNode.size() && keptNode[depth] == parent) {
+        trainer.restore(kept[depth]);
+      } else if (!trainer.replayTo(parents, parent)) {
+        refused[static_cast<std::size_t>(i)] = true;
+        shownNode = -1;
+        continue;
+      }
     }
     shownNode = parent;
     if (trainer.play(i)) {
       shownNode = i;
+      const std::size_t depth =
+          static_cast<std::size_t>(p.nodes[static_cast<std::size_t>(i) - 1].depth);
+      if (childCount[static_cast<std::size_t>(i)] > 1 && depth < kept.size()) {
+        trainer.save(kept[depth]);
+        keptNode[depth] = i;
+      }
     } else {
       // A refused move changes nothing, so the position still shows why.
       const ProblemNode& n = p.nodes[static_cast<std::size_t>(i) - 1];
