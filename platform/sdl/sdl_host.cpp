@@ -1,9 +1,10 @@
-// The desktop host: one SDL window showing the device screen scaled by an integer, the mouse as
-// the stylus, the keyboard, and queued audio.
+// The desktop host: one SDL window showing the device screen scaled by an integer with the panel of
+// words below it, the mouse as the stylus, the keyboard, and queued audio.
 #include "platform/host.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "platform/core/system.h"
 #include "platform/posix/settings_file.h"
 #include "platform/posix/single_instance.h"
+#include "platform/sdl/panel.h"
 #include "resources/icon/icon_pixels.h"
 
 namespace platform::host {
@@ -42,6 +44,17 @@ std::vector<std::string> droppedPaths;
 bool openPending = false;
 // One scaled framebuffer row, converted from this into the window surface's format.
 std::vector<std::uint32_t> scaledRow;
+
+// The panel below the device screen (ZANDREL_PANEL): its height in window pixels (0 without it),
+// its pixels, and the words it is to show. The words are drawn only once the first frame is up
+// (readyAnnounced), as the fonts take longer to load than the whole start-up.
+bool panelShown = true;
+int panelHeight = 0;
+std::vector<std::uint32_t> panelPixels;
+bool panelPainted = false;
+FrameText panelText{};
+bool panelTextStale = false;
+int panelDraws = 0;
 
 SDL_Cursor* cursors[3] = {};
 
@@ -211,8 +224,59 @@ void setIcon() {
   SDL_FreeSurface(icon);
 }
 
+// Copies the panel's pixels into the window below the device screen.
+void blitPanel() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || panelPixels.empty()) return;
+  const int width = screenWidth * scale, top = screenHeight * scale;
+  if (surface->w < width || surface->h < top + panelHeight) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  auto* first = static_cast<Uint8*>(surface->pixels) + top * surface->pitch;
+  SDL_ConvertPixels(width, panelHeight, SDL_PIXELFORMAT_RGB888, panelPixels.data(), width * 4,
+                    surface->format->format, first, surface->pitch);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_Rect shown{0, top, width, panelHeight};
+  SDL_UpdateWindowSurfaceRects(window, &shown, 1);
+}
+
+// Sets the window's title. On X11 both of the window's names are written here as UTF-8: SDL
+// converts the title through Xlib's locale, which under the "C" locale (the program sets none)
+// leaves out a title that is not ASCII, and loads Xlib's converters (about 150 kB) to do so.
+void setTitle(const char* title) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    SDL_SetWindowTitle(window, title);
+    return;
+  }
+  Display* display = info.info.x11.display;
+  static const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+  static const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(title);
+  const int length = static_cast<int>(strnlen(title, sizeof FrameText::title));
+  XChangeProperty(display, info.info.x11.window, netName, utf8, 8, PropModeReplace, bytes, length);
+  XChangeProperty(display, info.info.x11.window, XA_WM_NAME, utf8, 8, PropModeReplace, bytes,
+                  length);
+  XFlush(display);
+}
+
+// Draws the words into the panel (loading the fonts the first time) and shows them; prints
+// "panel <draws>" for tests.
+void drawPanel() {
+  panelTextStale = false;
+  panel::render(panelText, panelPixels.data(), screenWidth * scale, scale);
+  panelPainted = true;
+  blitPanel();
+  ++panelDraws;
+  if (signalsWanted()) {
+    std::printf("panel %d\n", panelDraws);
+    std::fflush(stdout);
+  }
+}
+
 void presentAll() {
   if (lastPixels) blitScaled(lastPixels, Rect{0, 0, screenWidth, screenHeight});
+  if (panelPainted) blitPanel();
 }
 
 int deviceCoordinate(int windowPixel, int limit) {
@@ -230,16 +294,19 @@ bool translate(const SDL_Event& e, InputEvent& event) {
     return true;
   };
   switch (e.type) {
+    // Clicks on the panel are not taps on the screen's bottom row.
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.button != SDL_BUTTON_LEFT) return false;
+      if (e.button.button != SDL_BUTTON_LEFT || e.button.y >= screenHeight * scale) return false;
       stylusHeld = true;
       return at(EventKind::stylusDown, e.button.x, e.button.y);
     case SDL_MOUSEMOTION:
       if (!stylusHeld) return false;
       return at(EventKind::stylusMove, e.motion.x, e.motion.y);
     case SDL_MOUSEBUTTONUP:
-      if (e.button.button == SDL_BUTTON_RIGHT)
+      if (e.button.button == SDL_BUTTON_RIGHT) {
+        if (e.button.y >= screenHeight * scale) return false;
         return at(EventKind::secondaryUp, e.button.x, e.button.y);
+      }
       if (e.button.button != SDL_BUTTON_LEFT) return false;
       stylusHeld = false;
       return at(EventKind::stylusUp, e.button.x, e.button.y);
@@ -370,6 +437,10 @@ bool start(int width, int height) {
   // Checked before SDL starts, so a bad value is reported the same with or without a display.
   scale = scaleFromEnvironment();
   if (scale == 0) std::exit(2);
+  const int panelSetting = panel::fromEnvironment();
+  if (panelSetting < 0) std::exit(2);
+  panelShown = panelSetting == 1;
+  panelHeight = panelShown ? panel::height(scale) : 0;
   screenWidth = width;
   screenHeight = height;
 
@@ -391,14 +462,17 @@ bool start(int width, int height) {
   // Refused before the window (and its surface, 4 bytes a pixel) is made.
   SDL_Rect room;
   bool roomKnown = false;
-  if (!windowFits(width * scale, height * scale, room, roomKnown)) {
+  if (!windowFits(width * scale, height * scale + panelHeight, room, roomKnown)) {
+    char panelPart[64] = "";
+    if (panelShown)
+      std::snprintf(panelPart, sizeof panelPart, " and the panel, %d pixels high,", panelHeight);
     std::fprintf(stderr,
-                 "zandrel: a window of %dx%d pixels (the %dx%d screen at scale %d) is larger than "
-                 "%s, %dx%d; choose a smaller ZANDREL_SCREEN or ZANDREL_SCALE\n",
-                 width * scale, height * scale, width, height, scale,
+                 "zandrel: a window of %dx%d pixels (the %dx%d screen at scale %d%s) is larger "
+                 "than %s, %dx%d; choose a smaller ZANDREL_SCREEN or ZANDREL_SCALE%s\n",
+                 width * scale, height * scale + panelHeight, width, height, scale, panelPart,
                  roomKnown ? "the largest display's usable area"
                            : "the largest window allowed without a display size",
-                 room.w, room.h);
+                 room.w, room.h, panelShown ? ", or ZANDREL_PANEL=0" : "");
     SDL_Quit();
     return false;
   }
@@ -408,12 +482,16 @@ bool start(int width, int height) {
   audioAvailable = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 
   window = SDL_CreateWindow("Zandrel", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                            width * scale, height * scale, SDL_WINDOW_SHOWN);
+                            width * scale, height * scale + panelHeight, SDL_WINDOW_SHOWN);
   if (!window) {
     std::fprintf(stderr, "zandrel: cannot create the window: %s\n", SDL_GetError());
     return false;
   }
   setIcon();
+  if (panelShown) {
+    panelPixels.assign(static_cast<std::size_t>(width) * scale * panelHeight, 0);
+    if (panelTextStale) setTitle(panelText.title);
+  }
   // Key presses are taken one by one; composed text input is not used.
   SDL_StopTextInput();
   return true;
@@ -434,6 +512,7 @@ bool takeOpenPending(InputEvent& event) {
 bool waitEvent(InputEvent& event) {
   // The first wait for input follows the first complete frame: the moment tests may look and tap.
   if (!readyAnnounced && lastPixels) announceReady();
+  if (panelShown && readyAnnounced && panelTextStale && window) drawPanel();
   SDL_Event e;
   // Without the claim nothing else needs answering: wait for the next event alone.
   if (posix::instanceSocket() < 0 || !window) {
@@ -464,6 +543,12 @@ bool pollEvent(InputEvent& event) {
 void present(const std::uint32_t* pixels, int width, int height, const Rect& changed) {
   if (!window || width != screenWidth || height != screenHeight) return;
   lastPixels = pixels;
+  // The panel's background comes with the first frame; its words follow once that is up.
+  if (panelShown && !panelPainted) {
+    panel::clear(panelPixels.data(), width * scale, scale);
+    panelPainted = true;
+    blitPanel();
+  }
   Rect r{std::max(changed.left, 0), std::max(changed.top, 0), std::min(changed.right, width),
          std::min(changed.bottom, height)};
   if (r.right > r.left && r.bottom > r.top) blitScaled(pixels, r);
@@ -585,8 +670,16 @@ bool openInOtherInstance(const char16_t* name, const std::vector<std::string>& p
   return posix::openInOtherInstance(name, paths);
 }
 
-// The window shows no words yet.
-void showFrameText(const FrameText&) {}
+// With the panel, the words go to the window's title at once and into the panel once the first
+// frame is up; without it the window keeps its plain title.
+void showFrameText(const FrameText& text) {
+  if (!panelShown) return;
+  panelText = text;
+  panelTextStale = true;
+  if (!window) return;
+  setTitle(text.title);
+  if (readyAnnounced) drawPanel();
+}
 
 bool takeOpenPaths(std::vector<std::string>& paths) {
   paths.swap(pathsToOpen);

@@ -1,6 +1,7 @@
 #!/bin/bash
-# A player's session with the real program in a real window (under Xvfb), at scale 1, each case
-# checked pixel for pixel against the headless host driven to the same state:
+# A player's session with the real program in a real window (under Xvfb), at scale 1, each case's
+# device screen (the window above its panel) checked pixel for pixel against the headless host
+# driven to the same state:
 #   start      the saved problem (problem 1 on a fresh configuration) is shown;
 #   move       a click on problem 1's correct point plays it, with the verdict;
 #   next       "Menu" opens the popup, and its "Next problem" shows problem 2;
@@ -145,7 +146,7 @@ expect_screen() {
   local capture="$case_dir/$label.xwd"
   while :; do
     if xwd -silent -id "$wid" -out "$capture" 2>"$case_dir/xwd.log"; then
-      "$compare" "$capture" "$ref" --diff "$case_dir/$label.diff.png" >"$case_dir/compare.log" 2>&1
+      "$compare" "$capture" "$ref" --above-panel --diff "$case_dir/$label.diff.png" >"$case_dir/compare.log" 2>&1
       status=$?
       [ $status -eq 0 ] && break
       [ $status -ne 1 ] && {

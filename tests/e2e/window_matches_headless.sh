@@ -1,6 +1,7 @@
 #!/bin/bash
 # The real window under Xvfb shows, pixel for pixel, what the headless host renders for the same
-# screen, at the given scale; tapping the top bar's "ok" ends the program with status 0.
+# screen, at the given scale, above the panel of words (which tests/e2e/panel_window.sh checks);
+# tapping the top bar's "ok" ends the program with status 0.
 #
 #   window_matches_headless.sh ZANDREL ZANDREL_SCRIPT XWD_COMPARE SCALE OUTDIR
 #
@@ -20,9 +21,10 @@ if [ "${1:-}" != "--inside" ]; then
   outdir=$5
   rm -rf "$outdir"
   mkdir -p "$outdir"
-  # The window is centred on the screen: the X screen must hold all of it to be captured.
+  # The window is centred on the screen: the X screen must hold all of it, the panel below the
+  # device screen included (under 100 pixels a scale step), to be captured.
   screen="800x600x24"
-  [ "$4" -gt 1 ] && screen="$((240 * $4 + 64))x$((320 * $4 + 64))x24"
+  [ "$4" -gt 1 ] && screen="$((240 * $4 + 64))x$((420 * $4 + 64))x24"
   exec xvfb-run -a -e "$outdir/xvfb.log" -s "-screen 0 $screen" "$0" --inside "$@"
 fi
 shift
@@ -81,7 +83,7 @@ expect_match() {
   while :; do
     captures=$((captures + 1))
     if xwd -silent -id "$wid" -out "$outdir/capture.xwd" 2>"$outdir/xwd.err"; then
-      "$compare" "$outdir/capture.xwd" "$outdir/reference.png" --scale "$scale" \
+      "$compare" "$outdir/capture.xwd" "$outdir/reference.png" --scale "$scale" --above-panel \
         --diff "$outdir/diff.png" >"$outdir/compare.out" 2>&1
       status=$?
       [ $status -eq 0 ] && break

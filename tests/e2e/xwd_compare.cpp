@@ -2,10 +2,13 @@
 // tests; also converts a capture to PNG for people to look at.
 //
 //   xwd_compare CAPTURE.xwd REFERENCE.png [--scale N] [--region X Y W H] [--diff DIFF.png]
+//               [--above-panel]
 //   xwd_compare --to-png CAPTURE.xwd OUT.png
 //
 // The region is in reference pixels (default: all of it); each of its pixels must equal every
-// pixel of its N x N block in the capture, and the capture must be exactly N times the reference.
+// pixel of its N x N block in the capture, and the capture must be exactly N times the reference;
+// with --above-panel it may be taller (the desktop window's panel below the device screen, not
+// compared), never wider.
 // Exit status: 0 equal, 1 different, 2 bad input.
 #include <png.h>
 
@@ -197,6 +200,7 @@ std::uint32_t faded(std::uint32_t colour) {
 int compare(int argc, char** argv) {
   std::string capturePath = argv[1], referencePath = argv[2], diffPath;
   int scale = 1, rx = 0, ry = 0, rw = -1, rh = -1;
+  bool abovePanel = false;
   for (int i = 3; i < argc; ++i) {
     std::string option = argv[i];
     if (option == "--scale" && i + 1 < argc) {
@@ -207,6 +211,8 @@ int compare(int argc, char** argv) {
       ry = toInt(argv[++i], "region y");
       rw = toInt(argv[++i], "region width");
       rh = toInt(argv[++i], "region height");
+    } else if (option == "--above-panel") {
+      abovePanel = true;
     } else if (option == "--diff" && i + 1 < argc) {
       diffPath = argv[++i];
     } else {
@@ -219,10 +225,12 @@ int compare(int argc, char** argv) {
   if (rx + rw > reference.width || ry + rh > reference.height)
     fail("region lies outside the reference image");
 
-  if (capture.width != reference.width * scale || capture.height != reference.height * scale) {
-    std::printf("size differs: capture %dx%d, expected %dx%d (reference %dx%d at scale %d)\n",
+  const bool heightFits = abovePanel ? capture.height > reference.height * scale
+                                     : capture.height == reference.height * scale;
+  if (capture.width != reference.width * scale || !heightFits) {
+    std::printf("size differs: capture %dx%d, expected %dx%d%s (reference %dx%d at scale %d)\n",
                 capture.width, capture.height, reference.width * scale, reference.height * scale,
-                reference.width, reference.height, scale);
+                abovePanel ? " and a panel below" : "", reference.width, reference.height, scale);
     return 1;
   }
 
@@ -266,9 +274,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc < 3 || argv[1][0] == '-') {
-    std::fprintf(stderr,
-                 "usage: xwd_compare CAPTURE.xwd REFERENCE.png [--scale N] [--region X Y W H] "
-                 "[--diff DIFF.png]\n       xwd_compare --to-png CAPTURE.xwd OUT.png\n");
+    std::fprintf(
+        stderr,
+        "usage: xwd_compare CAPTURE.xwd REFERENCE.png [--scale N] [--region X Y W H] "
+        "[--diff DIFF.png] [--above-panel]\n       xwd_compare --to-png CAPTURE.xwd OUT.png\n");
     return 2;
   }
   return compare(argc, argv);

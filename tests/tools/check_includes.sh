@@ -15,8 +15,10 @@ system_headers='SDL[^"/>]*\.h|SDL2/|ft2build\.h|freetype/|fontconfig/|harfbuzz/|
 # desktop host, shell/web_main.cpp is the browser's and may use its host's header).
 host_headers='platform/(sdl|headless|posix|web)/'
 entry_points="shell/web_main.cpp"
-# The platform: none of the game's or the shell's headers; its core none of a host's.
+# The platform: none of the game's or the shell's headers; its core none of a host's. The font
+# engine (the desktop window's panel) belongs to the desktop host alone.
 game_headers='(board|problems|tutor|view|shell)/'
+font_headers='ft2build\.h|freetype/|fontconfig/|harfbuzz/|hb(-[a-z]+)?\.h'
 
 failures=0
 report() {
@@ -46,6 +48,9 @@ while IFS=: read -r file line header; do
   fi
   if [[ $file == platform/core/* ]] && [[ $header =~ ^$host_headers ]]; then
     report "$file:$line" "#include \"$header\": the platform core does not include a host's files"
+  fi
+  if [[ $file != platform/sdl/* ]] && [[ $header =~ ^($font_headers) ]]; then
+    report "$file:$line" "#include <$header>: only the desktop host (platform/sdl) uses the font engine"
   fi
 done < <(includes platform)
 

@@ -15,7 +15,8 @@ for expected in 'board/planted.h:3: #include <SDL2/SDL.h>' 'shell/planted.cpp:2:
   'shell/planted.cpp:3: #include "platform/headless/headless.h"' \
   'platform/core/planted.cpp:2: #include "board/go_board.h"' \
   'platform/core/planted.cpp:3: #include "platform/posix/settings_file.h"' \
-  'check_includes: 5 include(s) break the dependency rules'; do
+  'platform/core/planted.cpp:4: #include <fontconfig/fontconfig.h>' \
+  'check_includes: 6 include(s) break the dependency rules'; do
   grep -qF "$expected" <<<"$output" || fail "not named: $expected"
 done
 if grep -q 'allowed' <<<"$output"; then fail "an allowed include was refused"; fi
