@@ -96,7 +96,8 @@ void updateFrameText() {
   if (goBoard.problemLoaded != 0) {
     add(t.problem, chinese ? "第 %d 题，共 %d 题" : "Problem %d of %d", n, count);
     const std::string_view title = collection::title(n);
-    if (!title.empty()) add(t.problem, ": %.*s", static_cast<int>(title.size()), title.data());
+    if (!title.empty())
+      add(t.problem, chinese ? "：%.*s" : ": %.*s", static_cast<int>(title.size()), title.data());
     addText(t.task, task);
     addText(t.comment, commentReached(n));
     addText(t.state, progress::resultText(progress::result(n)));
