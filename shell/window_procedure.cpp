@@ -104,6 +104,14 @@ bool onCommand(Window window, int id) {
 }
 
 CollectionOpener collectionOpener = nullptr;
+ScreenObserver screenObserver = nullptr;
+
+// A setting change may be a turned screen: the board follows its new size.
+void onScreenChange() {
+  if (goBoard.screenWidth == screenWidth() && goBoard.viewHeight == screenHeight() - 52) return;
+  const bool kept = goBoard.fitToScreen();
+  if (screenObserver != nullptr) screenObserver(kept);
+}
 
 // Files dropped on the window or sent by another copy: opened as the new collection.
 void onOpenFiles() {
@@ -118,6 +126,10 @@ void onOpenFiles() {
 
 void setCollectionOpener(CollectionOpener opener) {
   collectionOpener = opener;
+}
+
+void setScreenObserver(ScreenObserver observer) {
+  screenObserver = observer;
 }
 
 void switchCollection(collection::Records records) {
@@ -157,6 +169,7 @@ Result windowProcedure(Window window, unsigned message, WParam wParam, LParam lP
       return 0;
     case msg::settingChange:
       shellHandleSettingChange(window, wParam, lParam, &state.activationInfo);
+      onScreenChange();
       return 0;
     case msg::keyDown:
       goBoard.onKey();
