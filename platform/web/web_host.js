@@ -60,7 +60,8 @@ mergeInto(LibraryManager.library, {
       screen: null,      // the device screen: {width, height, scale}
       turns: [],         // per layout for a new screen size: whether the position was kept
       entry: null,       // the focused dialog entry's text, or null
-      firstIdleMs: null, // performance.now() when the program first waited for input
+      startMs: null,     // performance.now() when the program opened its screen
+      firstIdleMs: null, // and when it first waited for input
       firstBoardMs: null, // and at the frame after that, which shows its first screen
     },
 
@@ -368,6 +369,19 @@ mergeInto(LibraryManager.library, {
       });
     },
 
+    // The collection the program opens at start: {files, kept}, or null. The address's collection
+    // comes before the one kept; the kept one stays when it fails. Begun as the page loads, so
+    // that IndexedDB answers while the program is unpacked and compiled.
+    startingCollection: function() {
+      return ZandrelWeb.fetchAsked().then(function(fetched) {
+        if (fetched) return {files: fetched, kept: false};
+        return ZandrelWeb.loadKept().then(function(kept) {
+          return kept && {files: kept, kept: true};
+        });
+      });
+    },
+    starting: null,
+
     // The file button and the drop on the page.
     setUpFiles: function() {
       var button = document.getElementById('open-files');
@@ -599,7 +613,8 @@ mergeInto(LibraryManager.library, {
   // The library object is written out as text, so its Maps are made when the page runs.
   $ZandrelWeb__deps: ['$ENV'],
   $ZandrelWeb__postset: 'ZandrelWeb.clips = new Map(); ZandrelWeb.locks = new Map(); ' +
-                        'addOnPreRun(ZandrelWeb.chooseScreen);',
+                        'addOnPreRun(ZandrelWeb.chooseScreen); ' +
+                        'ZandrelWeb.starting = ZandrelWeb.startingCollection();',
 
   zandrel_web_start__deps: ['$ZandrelWeb'],
   zandrel_web_start: function(width, height) {
@@ -609,6 +624,7 @@ mergeInto(LibraryManager.library, {
       err('zandrel: the page has no canvas with id "screen"');
       return 0;
     }
+    ZandrelWeb.status.startMs = performance.now();
     ZandrelWeb.canvas = canvas;
     ZandrelWeb.setScreen(width, height);
     window.addEventListener('resize', ZandrelWeb.onResize);
@@ -854,13 +870,7 @@ mergeInto(LibraryManager.library, {
   zandrel_web_start_collection: function() {
     return Asyncify.handleAsync(function() {
       ZandrelWeb.setUpFiles();
-      // The address's collection comes before the one kept; the kept one stays when it fails.
-      return ZandrelWeb.fetchAsked().then(function(fetched) {
-        if (fetched) return {files: fetched, kept: false};
-        return ZandrelWeb.loadKept().then(function(kept) {
-          return kept && {files: kept, kept: true};
-        });
-      }).then(function(start) {
+      return (ZandrelWeb.starting || ZandrelWeb.startingCollection()).then(function(start) {
         // The program opens them itself before it starts, without an open event.
         if (start && start.files.length > 0) ZandrelWeb.openFiles(start.files, start.kept);
       });

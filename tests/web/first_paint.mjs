@@ -45,8 +45,8 @@ const server = http.createServer((request, response) => {
     response.end(bare);
     return;
   }
-  const file = path.join(options.site, path.normalize(name));
-  if (!file.startsWith(path.resolve(options.site)) || !fs.existsSync(file)) {
+  const root = path.resolve(options.site), file = path.join(root, path.normalize(name));
+  if (!file.startsWith(root + path.sep) || !fs.existsSync(file)) {
     response.writeHead(404);
     response.end();
     return;
@@ -65,6 +65,7 @@ const browser = await chromium.launch({
 });
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 
+const phases = [];
 async function measure(url, ready) {
   const times = [];
   for (let i = 0; i < runs; i++) {
@@ -75,6 +76,10 @@ async function measure(url, ready) {
     await tab.goto(url);
     const handle = await tab.waitForFunction(ready, null, { timeout: 30000 });
     times.push(await handle.jsonValue());
+    phases.push(await tab.evaluate(() => {
+      const n = performance.getEntriesByType('navigation')[0], s = window.zandrelWeb || {};
+      return [n.responseEnd, n.domInteractive, s.startMs, s.firstIdleMs].map(Math.round);
+    }));
     await context.close();
   }
   return times;
@@ -83,12 +88,16 @@ async function measure(url, ready) {
 try {
   const program = await measure(`${base}/index.html`,
                                 () => window.zandrelWeb && window.zandrelWeb.firstBoardMs);
+  const programPhases = phases.splice(0);
   const canvas = await measure(`${base}/bare.html`, () => window.paintedMs);
   const round = (list) => list.map((t) => Math.round(t));
   console.log(`page: ${page.length} bytes, ${zlib.gzipSync(page, { level: 9 }).length} gzip -9, ` +
               `${zlib.brotliCompressSync(page).length} brotli`);
   console.log(`first board (ms from navigation): median ${Math.round(median(program))} ` +
               `of ${JSON.stringify(round(program))}`);
+  const column = (k) => Math.round(median(programPhases.map((p) => p[k])));
+  console.log(`  its phases (medians): response end ${column(0)}, parsed ${column(1)}, ` +
+              `screen opened ${column(2)}, first wait ${column(3)}`);
   console.log(`bare canvas page (ms from navigation): median ${Math.round(median(canvas))} ` +
               `of ${JSON.stringify(round(canvas))}`);
 } finally {
