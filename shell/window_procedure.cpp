@@ -108,8 +108,9 @@ ScreenObserver screenObserver = nullptr;
 
 // A setting change may be a turned screen: the board follows its new size.
 void onScreenChange() {
-  if (goBoard.screenWidth == screenWidth() && goBoard.viewHeight == screenHeight() - 52) return;
+  const int width = goBoard.screenWidth, height = goBoard.viewHeight;
   const bool kept = goBoard.fitToScreen();
+  if (goBoard.screenWidth == width && goBoard.viewHeight == height) return;
   if (screenObserver != nullptr) screenObserver(kept);
 }
 

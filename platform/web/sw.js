@@ -30,15 +30,15 @@ self.addEventListener('fetch', (event) => {
   const request = event.request;
   const url = new URL(request.url);
   if (request.method !== 'GET' || url.origin !== self.location.origin) return;
-  // Every address of the page is the page, whatever its parameters.
-  if (request.mode === 'navigate') {
+  const scope = new URL(self.registration.scope);
+  const name = url.pathname.slice(scope.pathname.length);
+  // The page, whatever its parameters, at its folder's address too.
+  if (request.mode === 'navigate' && (name === '' || name === 'index.html')) {
     event.respondWith(caches.open(pageCache)
         .then((cache) => cache.match('index.html'))
         .then((page) => page || fetch(request)));
     return;
   }
-  const scope = new URL(self.registration.scope);
-  const name = url.pathname.slice(scope.pathname.length);
   if (pageFiles.includes(name)) {
     event.respondWith(caches.open(pageCache)
         .then((cache) => cache.match(name))

@@ -143,7 +143,6 @@ mergeInto(LibraryManager.library, {
       ZandrelWeb.asked = size;
       ENV['ZANDREL_SCREEN'] = size.w + 'x' + size.h;
       document.documentElement.lang = ZandrelWeb.language() === 'zh' ? 'zh-Hans' : 'en';
-      document.body.classList.toggle('fit', ZandrelWeb.fit);
     },
     // Places the canvas: the largest size that fits the area with square pixels, centred; a
     // screen that follows the viewport fills its area exactly.
