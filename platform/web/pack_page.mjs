@@ -25,9 +25,12 @@ const script = fs.readFileSync(file('index.js'), 'utf8');
 const program = zlib.gzipSync(fs.readFileSync(file('index.wasm')), { level: 9 });
 const tag = /<script[^>]*\ssrc="index\.js"[^>]*><\/script>/g;
 const found = page.match(tag);
-if (!found || found.length !== 1)
-  fail(`${file('index.html')}: expected one <script src="index.js">, found ${found ? found.length : 0}`);
-if (/<\/script/i.test(script)) fail(`${file('index.js')} holds "</script", which would end it early`);
+if (!found || found.length !== 1) {
+  fail(`${file('index.html')}: expected one <script src="index.js">, ` +
+       `found ${found ? found.length : 0}`);
+}
+if (/<\/script/i.test(script))
+  fail(`${file('index.js')} holds "</script", which would end it early`);
 // A function as the replacement: the script's own "$&" and the like stay as they are.
 page = page.replace(tag, () => `<script>var zandrelProgram = '${program.toString('base64')}';` +
                                `</script>\n<script>\n${script}\n</script>`);

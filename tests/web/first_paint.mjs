@@ -51,7 +51,8 @@ const server = http.createServer((request, response) => {
     response.end();
     return;
   }
-  response.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream' });
+  const type = types[path.extname(file)] || 'application/octet-stream';
+  response.writeHead(200, { 'content-type': type });
   response.end(fs.readFileSync(file));
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));

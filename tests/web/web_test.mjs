@@ -799,8 +799,8 @@ try {
     const again = document.getElementById('again'), note = document.getElementById('note');
     const b = again.getBoundingClientRect(), c = document.getElementById('screen')
         .getBoundingClientRect();
-    return { note: note.hidden ? '' : note.textContent, again: again.hidden ? '' : again.textContent,
-             beside: b.bottom <= c.top };
+    return { note: note.hidden ? '' : note.textContent,
+             again: again.hidden ? '' : again.textContent, beside: b.bottom <= c.top };
   });
   check(ended.note === 'Zandrel has ended.' && ended.again === 'Start again' && ended.beside,
         'after "Quit" the page offers to start again, above the screen', JSON.stringify(ended));
