@@ -21,7 +21,7 @@
 // tap plays; the selection dialog takes digits through a numeric input; turning the phone keeps
 // the problem and the position; the manifest passes the installability check; after one visit
 // the page loads offline; a new version replaces it; after "Quit" the page starts again; the
-// file opened from disk runs without the worker.
+// file opened from disk runs without the worker; a collection from the site opens offline.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -825,6 +825,25 @@ try {
     screen: window.zandrelWeb.screen }));
   check(!disk.controlled && disk.screen.width === portrait.w,
         'the page opened from a file runs on its own', JSON.stringify(disk));
+  await fromDisk.close();
+
+  // A collection fetched from the site (?collection=) is kept by the worker for use offline.
+  const library = await phoneContext.newPage();
+  watch(library, 'library page');
+  await library.goto(`${classic}&collection=set.sgf`);
+  let result = await opened(library, 1);
+  check(result.opened === 1, 'online, ?collection=set.sgf opens', JSON.stringify(result));
+  await phoneContext.setOffline(true);
+  await library.reload();
+  result = await opened(library, 1);
+  // The network is off for the worker too: what it has not kept does not come.
+  const uncached = await library.evaluate(
+      () => fetch('set.sgf?not-kept').then((r) => r.ok, () => false));
+  check(!uncached, 'offline, what the worker has not kept cannot be fetched');
+  check(result.opened === 1 && !/could not be fetched/.test(result.shown),
+        'offline, ?collection=set.sgf opens from the worker\'s copy', JSON.stringify(result));
+  sameScreen(await canvasPixels(library), 'collection_site', 'the site\'s collection shows offline');
+  await phoneContext.setOffline(false);
 } catch (error) {
   check(false, 'the phone steps run to the end', String(error && error.stack || error));
 } finally {
