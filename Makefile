@@ -51,9 +51,10 @@ package: deps build
 	@cd $(BUILD) && cpack -G DEB
 	lintian --fail-on error --display-info $(BUILD)/zandrel_*.deb
 
-# The browser program: build-web/index.html (emscripten; the generated sources come from $(BUILD)).
+# The browser program: build-web/index.html, with its service worker, manifest and icons beside it
+# (emscripten; the generated sources and the icons come from $(BUILD)).
 web: deps configure
-	@cmake --build $(BUILD) -j $(JOBS) --target zandrel_resources
+	@cmake --build $(BUILD) -j $(JOBS) --target zandrel_resources zandrel_icons
 	@JOBS=$(JOBS) platform/web/build.sh $(BUILD) build-web
 
 # The fuzz targets as libFuzzer programs, $(BUILD)/fuzz/fuzz_{record,sgf,settings,events}, built by

@@ -190,6 +190,10 @@ class GoBoard {
   void sizeBoardForProblem();
   // Sets the counts of shown columns and rows; may enlarge the cell.
   void fitBoardToView();
+  // Lays the board out again for a screen that turned or changed size, keeping the position and
+  // the walk, and repaints it all. False when a stone of the position would leave the shown
+  // board: the problem is restarted instead.
+  bool fitToScreen();
   // Pixel of a column's or row's centre line; defined for any integer.
   int columnToX(int column) const;
   int rowToY(int row) const;

@@ -22,7 +22,8 @@ enum class EventKind {
   close,
   expose,
   activate,
-  open  // files wait to be opened: takeOpenPaths
+  open,   // files wait to be opened: takeOpenPaths
+  resize  // the screen turned or changed size: x and y are its new width and height
 };
 
 // Set in InputEvent::key while Alt is held.
@@ -54,6 +55,10 @@ void beep(unsigned kind);
 // Primary language id (4 Chinese, 9 English).
 int language();
 void raiseWindow();
+// The dialog entry that has the keyboard focus, called whenever it or its text changes: its
+// device rectangle and text, or a null rectangle when no entry has the focus. A host whose
+// screen has no keyboard of its own (a phone's browser) offers one for it; others ignore it.
+void entryFocus(const Rect* rect, const char16_t* text, bool digitsOnly);
 
 // The settings text (the registry file). Returns its length; -1 when there is none; -2 when
 // there is one that cannot be read whole (longer than capacity - 1, unreadable), which the caller

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 #include <utility>
@@ -83,13 +82,20 @@ bool readFile(const fs::path& path, std::string& text, std::vector<std::string>&
                        " bytes; at most 16 MiB)");
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // C's files rather than a stream: streams bring the locale machinery into the browser's page.
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) {
     messages.push_back(path.string() + ": cannot open the file");
     return false;
   }
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad() || text.size() > maxFileBytes) {
+  text.clear();
+  char buffer[16384];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0 && text.size() <= maxFileBytes)
+    text.append(buffer, got);
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed || text.size() > maxFileBytes) {
     messages.push_back(path.string() + ": cannot read the whole file");
     return false;
   }

@@ -84,6 +84,12 @@ void switchCollection(collection::Records records);
 // follow the game after every message.
 void updateFrameText();
 
+// Hears that the screen turned or changed size and the board was laid out again: whether the
+// position was kept (false: its stones would leave the new board, so the problem restarted).
+// Programs whose screen can change set one; the layout follows without it too.
+using ScreenObserver = void (*)(bool kept);
+void setScreenObserver(ScreenObserver observer);
+
 // The main window's procedure.
 platform::Result windowProcedure(platform::Window window, unsigned message, platform::WParam wParam,
                                  platform::LParam lParam);

@@ -32,6 +32,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zandrel_web_page_hidden() {
 
 int main() {
   shell::setCollectionOpener(openInBrowser);
+  shell::setScreenObserver(platform::web::screenChanged);
   // The collection the page has at start is opened before the program starts, as one given on
   // a desktop command line: the first screen is its problem, read under its own key.
   const std::vector<std::string> paths = platform::web::startCollection();

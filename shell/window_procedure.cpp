@@ -111,6 +111,15 @@ bool onCommand(Window window, int id) {
 }
 
 CollectionOpener collectionOpener = nullptr;
+ScreenObserver screenObserver = nullptr;
+
+// A setting change may be a turned screen: the board follows its new size.
+void onScreenChange() {
+  const int width = goBoard.screenWidth, height = goBoard.viewHeight;
+  const bool kept = goBoard.fitToScreen();
+  if (goBoard.screenWidth == width && goBoard.viewHeight == height) return;
+  if (screenObserver != nullptr) screenObserver(kept);
+}
 
 // Files dropped on the window or sent by another copy: opened as the new collection.
 void onOpenFiles() {
@@ -125,6 +134,10 @@ void onOpenFiles() {
 
 void setCollectionOpener(CollectionOpener opener) {
   collectionOpener = opener;
+}
+
+void setScreenObserver(ScreenObserver observer) {
+  screenObserver = observer;
 }
 
 void switchCollection(collection::Records records) {
@@ -174,6 +187,7 @@ Result handle(Window window, unsigned message, WParam wParam, LParam lParam) {
       return 0;
     case msg::settingChange:
       shellHandleSettingChange(window, wParam, lParam, &state.activationInfo);
+      onScreenChange();
       return 0;
     case msg::keyDown:
       // After "Success" every key opens the next problem, as it always did.

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "board/go_board.h"
+#include "view/status_banner.h"
 
 void GoBoard::sizeBoardForProblem() {
   cellSize = clientWidth / problemWidth;
@@ -34,6 +35,34 @@ void GoBoard::fitBoardToView() {
   // A partly visible last row or column counts.
   if (boardAreaHeight % cellSize > 0 && rowsShown < 19) rowsShown += 1;
   if (clientWidth % cellSize > 0 && columnsShown < 19) columnsShown += 1;
+}
+
+bool GoBoard::fitToScreen() {
+  // As the constructor reads them: the top bar and the menu bar take 26 pixels each.
+  const int width = platform::screenWidth(), height = platform::screenHeight() - 52;
+  if (width == screenWidth && height == viewHeight) return true;
+  screenWidth = width;
+  clientWidth = width;
+  viewHeight = height;
+  boardAreaHeight = height;
+  bool kept = true;
+  if (problemLoaded == 0) {
+    fitBoardToView();
+  } else {
+    sizeBoardForProblem();
+    // Free play may have put stones where the new board no longer reaches; play and capture
+    // look at the shown board only, so such a position cannot go on.
+    for (int column = 1; column <= 19 && kept; ++column)
+      for (int row = 1; row <= 19 && kept; ++row)
+        if (cellColour(cells[column][row]) != empty && !onShownBoard(column, row)) kept = false;
+    if (!kept) indexProblemTree();
+  }
+  // The repaint covers a standing verdict; it stands again on the new board.
+  const char16_t* verdict = kept ? banner::standingText() : nullptr;
+  platform::invalidateRect(mainWindow, nullptr, true);
+  platform::updateWindow(mainWindow);
+  if (verdict != nullptr) showBannerText(verdict);
+  return kept;
 }
 
 int GoBoard::columnToX(int column) const {

@@ -2,6 +2,7 @@
 // window's messages until it ends. All state lives in fixed pools; nothing is allocated.
 #include "platform/core/text_wrap.h"
 #include "platform/core/widget_parts.h"
+#include "platform/host.h"
 #include "resources/ui_resources.h"
 
 namespace platform {
@@ -144,10 +145,30 @@ void drawDialog(SurfaceObject* s, const DialogObject& d) {
   for (int i = 0; i < d.itemCount; ++i) drawItem(s, d, i);
 }
 
+DialogObject* topBox();
+
+// Whether the host was last told of a focused entry.
+bool entryReported = false;
+
+// Tells the host which entry of the top box has the focus, and its text, or that none has.
+void reportEntryFocus() {
+  const DialogObject* d = topBox();
+  if (d != nullptr && d->shown && !d->ended && d->focus >= 0 &&
+      d->items[d->focus].kind == resources::DialogItemKind::edit) {
+    const DialogItemState& item = d->items[d->focus];
+    host::entryFocus(&item.rect, item.text, (item.style & resources::itemStyle::digitsOnly) != 0);
+    entryReported = true;
+  } else if (entryReported) {
+    host::entryFocus(nullptr, nullptr, false);
+    entryReported = false;
+  }
+}
+
 void showItem(const DialogObject& d, int index) {
   if (!d.shown || index < 0) return;
   drawOnScreen(d.items[index].rect, d.frame, true,
                [&](SurfaceObject* s) { drawItem(s, d, index); });
+  reportEntryFocus();
 }
 
 // Redraws the boxes above `d` where they overlap `area` (a change to `d` must not show through).
@@ -236,6 +257,7 @@ int runBox(DialogObject& d) {
   if (!d.ended) {
     d.shown = true;
     drawOnScreen(d.frame, wholeScreen(), true, [&](SurfaceObject* s) { drawDialog(s, d); });
+    reportEntryFocus();
     switch (core::runModalLoop(topBoxEnded)) {
       case core::ModalEnd::finished:
         break;
@@ -252,6 +274,8 @@ int runBox(DialogObject& d) {
     }
   }
   --modalDepth;
+  // The box below, if any, takes the keyboard again.
+  reportEntryFocus();
   const bool wasShown = d.shown;
   const Rect covered = d.frame;
   const int result = d.result;
@@ -322,6 +346,7 @@ void redrawBoxes(const Rect& area) {
 void resetDialogs() {
   for (DialogObject& d : dialogPool) d = DialogObject{};
   modalDepth = 0;
+  reportEntryFocus();
 }
 
 }  // namespace widget

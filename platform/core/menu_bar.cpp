@@ -230,7 +230,10 @@ void popupStylusUp(int x, int y) {
 }
 
 void redrawBar() {
-  if (theBar.used && theBar.shown) drawOnScreen(barRect(), wholeScreen(), false, drawBar);
+  if (!theBar.used) return;
+  // The screen may have changed size since: the last button reaches its new edge.
+  layoutButtons();
+  if (theBar.shown) drawOnScreen(barRect(), wholeScreen(), false, drawBar);
 }
 
 void redrawPopup(const Rect& area) {

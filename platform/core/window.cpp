@@ -59,6 +59,10 @@ StrokeTarget stroke = StrokeTarget::none;
 // The window that key messages go to.
 Window keyboardFocus = nullptr;
 
+// A new screen size the host reported, waiting for the program to leave its boxes and menus,
+// which are laid out for the old one; 0 when none waits.
+int pendingScreenW = 0, pendingScreenH = 0;
+
 // While a modal box runs its loop: tells when that loop is to stop.
 bool (*modalFinished)() = nullptr;
 
@@ -253,6 +257,17 @@ void translateInput(const host::InputEvent& e) {
     case host::EventKind::open:
       if (mainWindow.alive) post(Message{&mainWindow, msg::openFiles, 0, 0});
       break;
+    case host::EventKind::resize: {
+      int w = e.x, h = e.y;
+      // Within the sizes every widget fits; the host scales what is left over.
+      if (w < minScreenWidth) w = minScreenWidth;
+      if (w > maxScreenSide) w = maxScreenSide;
+      if (h < minScreenHeight) h = minScreenHeight;
+      if (h > maxScreenSide) h = maxScreenSide;
+      pendingScreenW = w;
+      pendingScreenH = h;
+      break;
+    }
     case host::EventKind::none:
       break;
   }
@@ -262,6 +277,33 @@ bool paintPending() {
   return mainWindow.alive && mainWindow.visible && !mainWindow.invalid.empty();
 }
 
+// Takes a waiting screen size once no box or menu is open: the framebuffer, the top bar, the
+// menu bar and the main window (its margins kept) follow, and the window hears of it as a
+// setting change, as a device's window does when the device is turned.
+void applyPendingScreen() {
+  if (pendingScreenW == 0 || core::modalActive() || core::popupOpen()) return;
+  const int w = pendingScreenW, h = pendingScreenH;
+  pendingScreenW = pendingScreenH = 0;
+  if (!started || (w == screenW && h == screenH)) return;
+  const int oldW = screenW, oldH = screenH;
+  setScreenSize(w, h);
+  screenW = w;
+  screenH = h;
+  stroke = StrokeTarget::none;
+  core::createFramebuffer(screenW, screenH, rgb(0, 0, 0));
+  drawTopBar();
+  core::redrawWidgets();
+  if (mainWindow.alive) {
+    Rect& r = mainWindow.rect;
+    r.right += w - oldW;
+    r.bottom += h - oldH;
+    mainWindow.invalid.clear();
+    invalidateRect(&mainWindow, nullptr, true);
+    post(Message{&mainWindow, msg::settingChange, 0, 0});
+  }
+  host::present(core::framebufferPixels(), screenW, screenH, screenRect());
+}
+
 enum class Next { message, idle, stopped };
 
 // Takes the next message: posted ones first, then the quit, then input, then a paint. Inside a
@@ -269,6 +311,7 @@ enum class Next { message, idle, stopped };
 Next nextMessage(Message& m, bool wait) {
   for (;;) {
     if (modalFinished != nullptr && modalFinished()) return Next::stopped;
+    applyPendingScreen();
     if (queueCount > 0) {
       m = queue[queueHead];
       queueHead = (queueHead + 1) % queueSize;
@@ -372,6 +415,7 @@ void resetState() {
   modalFinished = nullptr;
   windowClass = ClassRecord{};
   queueHead = queueCount = 0;
+  pendingScreenW = pendingScreenH = 0;
   quitPending = false;
   quitCode = 0;
   stroke = StrokeTarget::none;

@@ -265,6 +265,9 @@ int language() {
 
 void raiseWindow() {}
 
+// Scripts type into the entry as keys.
+void entryFocus(const Rect*, const char16_t*, bool) {}
+
 }  // namespace platform::host
 
 // The settings (in memory, or the file ZANDREL_REGISTRY names) and the simulated single instance.

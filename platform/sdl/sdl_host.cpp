@@ -628,6 +628,9 @@ void raiseWindow() {
   if (window) SDL_RaiseWindow(window);
 }
 
+// The desktop has a keyboard.
+void entryFocus(const Rect*, const char16_t*, bool) {}
+
 }  // namespace platform::host
 
 // The settings file and the single-instance claim.

@@ -20,4 +20,8 @@ std::vector<std::string> startCollection();
 // any problem opened; `messages` as collection::Opened has them.
 void collectionOpened(int opened, int skipped, const std::vector<std::string>& messages);
 
+// Tells the page that the board was laid out for a turned screen, and whether the position
+// was kept (the page says why not).
+void screenChanged(bool kept);
+
 }  // namespace platform::web

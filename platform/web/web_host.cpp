@@ -16,8 +16,8 @@ bool zandrel_web_start(int width, int height);
 bool zandrel_web_poll_event(int* fields);
 // Returns when an event is queued; the page runs meanwhile (ASYNCIFY).
 void zandrel_web_wait_event();
-void zandrel_web_present(const std::uint32_t* pixels, int width, int left, int top, int right,
-                         int bottom);
+void zandrel_web_present(const std::uint32_t* pixels, int width, int height, int left, int top,
+                         int right, int bottom);
 void zandrel_web_sleeping(int milliseconds);
 void zandrel_web_awake();
 void zandrel_web_set_cursor(int cursor, bool visible);
@@ -36,6 +36,10 @@ void zandrel_web_program_ended(int code);
 // system and handed its paths over (ASYNCIFY).
 void zandrel_web_start_collection();
 void zandrel_web_collection_opened(int opened, int skipped, const char* messages);
+// left < 0: no entry has the focus.
+void zandrel_web_entry_focus(int left, int top, int right, int bottom, const char16_t* text,
+                             bool digitsOnly);
+void zandrel_web_screen_changed(bool kept);
 }
 
 namespace platform::web {
@@ -66,6 +70,7 @@ static_assert(static_cast<int>(EventKind::secondaryUp) == 4);
 static_assert(static_cast<int>(EventKind::key) == 5);
 static_assert(static_cast<int>(EventKind::activate) == 8);
 static_assert(static_cast<int>(EventKind::open) == 9);
+static_assert(static_cast<int>(EventKind::resize) == 10);
 static_assert(static_cast<int>(InstanceClaim::claimed) == 0);
 static_assert(static_cast<int>(InstanceClaim::heldByAnother) == 1);
 static_assert(static_cast<int>(InstanceClaim::failed) == 2);
@@ -98,7 +103,8 @@ void present(const std::uint32_t* pixels, int width, int height, const Rect& cha
   const int top = changed.top < 0 ? 0 : changed.top;
   const int right = changed.right > width ? width : changed.right;
   const int bottom = changed.bottom > height ? height : changed.bottom;
-  if (right > left && bottom > top) zandrel_web_present(pixels, width, left, top, right, bottom);
+  if (right > left && bottom > top)
+    zandrel_web_present(pixels, width, height, left, top, right, bottom);
 }
 
 void sleep(int milliseconds) {
@@ -131,6 +137,17 @@ int language() {
 
 // A tab cannot be brought to the front from a page script.
 void raiseWindow() {}
+
+// A phone shows its keyboard only for an element of the page: the page lays a real input over
+// the entry and passes what is typed there on as keys.
+void entryFocus(const Rect* rect, const char16_t* text, bool digitsOnly) {
+  if (rect == nullptr) {
+    zandrel_web_entry_focus(-1, -1, -1, -1, u"", false);
+    return;
+  }
+  zandrel_web_entry_focus(rect->left, rect->top, rect->right, rect->bottom,
+                          text != nullptr ? text : u"", digitsOnly);
+}
 
 int loadSettings(char* buffer, int capacity) {
   return zandrel_web_load_settings(buffer, capacity);
@@ -188,6 +205,10 @@ std::vector<std::string> startCollection() {
   std::vector<std::string> paths;
   host::takeOpenPaths(paths);
   return paths;
+}
+
+void screenChanged(bool kept) {
+  zandrel_web_screen_changed(kept);
 }
 
 void collectionOpened(int opened, int skipped, const std::vector<std::string>& messages) {

@@ -4,6 +4,8 @@
 // SGF files dropped on the page or chosen with its file button are written into the program's
 // file system and opened as the collection, which IndexedDB keeps for the next visit.
 // Input is only queued here: the program takes it when it waits, so it is handled in order.
+// The device screen is the page's viewport below its bar, in CSS pixels, drawn at the device
+// pixel ratio (rounded) so that it stays sharp; ?screen=WxH (and ?scale=N) fix it instead.
 
 mergeInto(LibraryManager.library, {
   $ZandrelWeb: {
@@ -13,6 +15,15 @@ mergeInto(LibraryManager.library, {
     pixels: null,  // a 32-bit view of image's bytes
     width: 0,
     height: 0,
+    scale: 1,       // canvas pixels per device pixel
+    fit: true,      // the device screen follows the viewport
+    barHeight: 36,  // CSS pixels above the screen for the page's own controls
+    back: null,     // a canvas of the device's size, when scale > 1: drawn up from there
+    backContext: null,
+    asked: null,    // the screen size last given to the program: {w, h}
+    resizeTimer: 0,
+    entry: null,    // the focused dialog entry: {left, top, right, bottom} in device pixels
+    entrySent: '',  // the entry's text as the keys sent so far make it
 
     events: [],    // [kind, x, y, key]
     waiter: null,  // ends the program's wait for input
@@ -46,6 +57,12 @@ mergeInto(LibraryManager.library, {
       onSleep: null,     // called with the milliseconds as a sleep begins (tests)
       collection: null,  // the latest collection opened: {opened, skipped, messages}
       opens: 0,          // collections the program has tried to open
+      screen: null,      // the device screen: {width, height, scale}
+      turns: [],         // per layout for a new screen size: whether the position was kept
+      entry: null,       // the focused dialog entry's text, or null
+      startMs: null,     // performance.now() when the program opened its screen
+      firstIdleMs: null, // and when it first waited for input
+      firstBoardMs: null, // and at the frame after that, which shows its first screen
     },
 
     // The files of a collection live here while the program opens them, each in a folder of its
@@ -68,6 +85,9 @@ mergeInto(LibraryManager.library, {
         foreign: 'Only a collection from this site can be opened: ',
         fetchFailed: 'The collection could not be fetched: ',
         close: 'Close',
+        ended: 'Zandrel has ended.',
+        again: 'Start again',
+        turned: 'The stones no longer fit on the turned screen: the problem starts again.',
       },
       zh: {
         open: '打开 SGF 文件',
@@ -77,11 +97,141 @@ mergeInto(LibraryManager.library, {
         foreign: '只能打开本网站的题集：',
         fetchFailed: '无法取得题集：',
         close: '关闭',
+        ended: 'Zandrel 已退出。',
+        again: '重新开始',
+        turned: '屏幕旋转后棋子放不下，本题重新开始。',
       },
     },
-    say: function() {
+    // The interface language, as zandrel_web_language chooses it: 'zh' or 'en'.
+    language: function() {
       var language = (typeof navigator === 'object' && navigator.language) || '';
-      return ZandrelWeb.words[language.toLowerCase().startsWith('zh') ? 'zh' : 'en'];
+      return language.toLowerCase().startsWith('zh') ? 'zh' : 'en';
+    },
+    say: function() {
+      return ZandrelWeb.words[ZandrelWeb.language()];
+    },
+
+    // ---- the device screen ----
+
+    // A size within what the program accepts (platform/core/system.h).
+    clampScreen: function(w, h) {
+      var clamp = function(v, low, high) { return v < low ? low : v > high ? high : v; };
+      return {w: clamp(Math.floor(w), 234, 2048), h: clamp(Math.floor(h), 274, 2048)};
+    },
+    // Where the screen goes: the viewport below the bar; all of it for a fixed screen, which is
+    // centred there as the page always did.
+    screenArea: function() {
+      var top = ZandrelWeb.fit ? ZandrelWeb.barHeight : 0;
+      return {left: 0, top: top, w: window.innerWidth, h: Math.max(1, window.innerHeight - top)};
+    },
+    viewportScreen: function() {
+      var area = ZandrelWeb.screenArea();
+      return ZandrelWeb.clampScreen(area.w, area.h);
+    },
+    // Runs before the program: its screen size is read while its static objects are built.
+    chooseScreen: function() {
+      var params = new URLSearchParams(location.search);
+      var asked = /^(\d{1,4})x(\d{1,4})$/.exec(params.get('screen') || '');
+      ZandrelWeb.fit = !asked;
+      var size = asked ? ZandrelWeb.clampScreen(+asked[1], +asked[2]) : ZandrelWeb.viewportScreen();
+      var scale = parseInt(params.get('scale') || '', 10);
+      if (!(scale >= 1 && scale <= 4))
+        scale = ZandrelWeb.fit ? Math.max(1, Math.round(window.devicePixelRatio || 1)) : 1;
+      // A canvas side beyond 4096 costs memory without showing more.
+      while (scale > 1 && Math.max(size.w, size.h) * scale > 4096) --scale;
+      ZandrelWeb.scale = scale;
+      ZandrelWeb.asked = size;
+      ENV['ZANDREL_SCREEN'] = size.w + 'x' + size.h;
+      document.documentElement.lang = ZandrelWeb.language() === 'zh' ? 'zh-Hans' : 'en';
+    },
+    // Places the canvas: the largest size that fits the area with square pixels, centred; a
+    // screen that follows the viewport fills its area exactly.
+    layout: function() {
+      var canvas = ZandrelWeb.canvas;
+      if (!canvas || !ZandrelWeb.width) return;
+      var area = ZandrelWeb.screenArea();
+      var k = Math.min(area.w / ZandrelWeb.width, area.h / ZandrelWeb.height);
+      var w = ZandrelWeb.width * k, h = ZandrelWeb.height * k;
+      canvas.style.left = (area.left + (area.w - w) / 2) + 'px';
+      canvas.style.top = (area.top + (area.h - h) / 2) + 'px';
+      canvas.style.width = w + 'px';
+      canvas.style.height = h + 'px';
+      ZandrelWeb.placeEntry();
+    },
+    // The canvas and its pixels for a screen of this size (at the start, and when it changes).
+    setScreen: function(width, height) {
+      var canvas = ZandrelWeb.canvas, scale = ZandrelWeb.scale;
+      ZandrelWeb.width = width;
+      ZandrelWeb.height = height;
+      canvas.width = width * scale;
+      canvas.height = height * scale;
+      ZandrelWeb.context = canvas.getContext('2d', {alpha: false});
+      ZandrelWeb.context.imageSmoothingEnabled = false;
+      ZandrelWeb.context.fillStyle = '#000';
+      ZandrelWeb.context.fillRect(0, 0, canvas.width, canvas.height);
+      if (scale > 1) {
+        ZandrelWeb.back = ZandrelWeb.back || document.createElement('canvas');
+        ZandrelWeb.back.width = width;
+        ZandrelWeb.back.height = height;
+        ZandrelWeb.backContext = ZandrelWeb.back.getContext('2d', {alpha: false});
+      }
+      ZandrelWeb.image = (ZandrelWeb.backContext || ZandrelWeb.context).createImageData(width,
+                                                                                      height);
+      ZandrelWeb.pixels = new Uint32Array(ZandrelWeb.image.data.buffer);
+      ZandrelWeb.pixels.fill(0xff000000);
+      ZandrelWeb.status.screen = {width: width, height: height, scale: scale};
+      ZandrelWeb.layout();
+    },
+    // A turned phone or a resized window: the canvas is placed again at once; the program lays
+    // its screen out again once the size has settled (and once its boxes are closed).
+    onResize: function() {
+      ZandrelWeb.layout();
+      if (!ZandrelWeb.fit || ZandrelWeb.status.phase === 'ended') return;
+      clearTimeout(ZandrelWeb.resizeTimer);
+      ZandrelWeb.resizeTimer = setTimeout(function() {
+        // A phone's keyboard shown for the entry may shrink the viewport for a while.
+        if (ZandrelWeb.entry) return;
+        var size = ZandrelWeb.viewportScreen(), asked = ZandrelWeb.asked;
+        if (asked && size.w === asked.w && size.h === asked.h) return;
+        ZandrelWeb.asked = size;
+        ZandrelWeb.push(10, size.w, size.h, 0);
+      }, 150);
+    },
+
+    // ---- the dialog entry, mirrored by an input element (a phone's keyboard opens for it) ----
+
+    // The input lies, transparent, over the entry, so that a tap there focuses it directly.
+    placeEntry: function() {
+      var input = document.getElementById('entry'), entry = ZandrelWeb.entry;
+      if (!input || !entry || !ZandrelWeb.canvas) return;
+      var r = ZandrelWeb.canvas.getBoundingClientRect();
+      var kx = r.width / ZandrelWeb.width, ky = r.height / ZandrelWeb.height;
+      input.style.left = (r.left + entry.left * kx) + 'px';
+      input.style.top = (r.top + entry.top * ky) + 'px';
+      input.style.width = ((entry.right - entry.left) * kx) + 'px';
+      input.style.height = ((entry.bottom - entry.top) * ky) + 'px';
+    },
+    // What is typed there goes to the program as the keys that make the same text.
+    onEntryInput: function() {
+      var input = document.getElementById('entry');
+      var value = input.value, sent = ZandrelWeb.entrySent;
+      var same = 0;
+      while (same < sent.length && same < value.length && sent[same] === value[same]) ++same;
+      for (var i = same; i < sent.length; ++i) ZandrelWeb.push(5, 0, 0, 8);
+      Array.from(value.slice(same)).forEach(function(c) {
+        var code = c.codePointAt(0);
+        if (code >= 0x20 && code < 0x7f) ZandrelWeb.push(5, 0, 0, code);
+      });
+      ZandrelWeb.entrySent = value;
+    },
+    setUpEntry: function() {
+      var input = document.getElementById('entry');
+      if (!input) return;
+      input.addEventListener('input', ZandrelWeb.onEntryInput);
+      // Gone from the entry (the keyboard closed): a turn put off meanwhile is looked at again.
+      input.addEventListener('blur', function() {
+        if (!ZandrelWeb.entry) ZandrelWeb.onResize();
+      });
     },
 
     // Shows a line, and a list under it, beside the screen; the list goes to the console too.
@@ -217,6 +367,19 @@ mergeInto(LibraryManager.library, {
         return null;
       });
     },
+
+    // The collection the program opens at start: {files, kept}, or null. The address's collection
+    // comes before the one kept; the kept one stays when it fails. Begun as the page loads, so
+    // that IndexedDB answers while the program is unpacked and compiled.
+    startingCollection: function() {
+      return ZandrelWeb.fetchAsked().then(function(fetched) {
+        if (fetched) return {files: fetched, kept: false};
+        return ZandrelWeb.loadKept().then(function(kept) {
+          return kept && {files: kept, kept: true};
+        });
+      });
+    },
+    starting: null,
 
     // The file button and the drop on the page.
     setUpFiles: function() {
@@ -434,6 +597,11 @@ mergeInto(LibraryManager.library, {
       if (e.isComposing || e.ctrlKey || e.metaKey) return;
       var code = ZandrelWeb.keyCode(e);
       if (code === 0) return;
+      // The entry's input passes its text on itself (onEntryInput); Enter and Escape answer the
+      // dialog from there as from anywhere.
+      if (e.target && e.target.id === 'entry' && code !== 13 && code !== 27 &&
+          code !== 0x40000058)
+        return;
       // Function keys keep their browser meaning (reload, developer tools) as well.
       if (!/^F[0-9]+$/.test(e.key)) e.preventDefault();
       ZandrelWeb.wakeAudio();
@@ -442,7 +610,10 @@ mergeInto(LibraryManager.library, {
   },
 
   // The library object is written out as text, so its Maps are made when the page runs.
-  $ZandrelWeb__postset: 'ZandrelWeb.clips = new Map(); ZandrelWeb.locks = new Map();',
+  $ZandrelWeb__deps: ['$ENV'],
+  $ZandrelWeb__postset: 'ZandrelWeb.clips = new Map(); ZandrelWeb.locks = new Map(); ' +
+                        'addOnPreRun(ZandrelWeb.chooseScreen); ' +
+                        'ZandrelWeb.starting = ZandrelWeb.startingCollection();',
 
   zandrel_web_start__deps: ['$ZandrelWeb'],
   zandrel_web_start: function(width, height) {
@@ -452,21 +623,11 @@ mergeInto(LibraryManager.library, {
       err('zandrel: the page has no canvas with id "screen"');
       return 0;
     }
+    ZandrelWeb.status.startMs = performance.now();
     ZandrelWeb.canvas = canvas;
-    ZandrelWeb.context = context;
-    ZandrelWeb.width = width;
-    ZandrelWeb.height = height;
-    canvas.width = width;
-    canvas.height = height;
-    // The largest size that fits the viewport with the device's aspect; pixels stay square.
-    // dvh leaves out a phone browser's address bar; a browser without it keeps the vh size.
-    ['vh', 'dvh'].forEach(function(unit) {
-      canvas.style.width = 'min(100vw, calc(100' + unit + ' * ' + width + ' / ' + height + '))';
-      canvas.style.height = 'min(100' + unit + ', calc(100vw * ' + height + ' / ' + width + '))';
-    });
-    ZandrelWeb.image = context.createImageData(width, height);
-    ZandrelWeb.pixels = new Uint32Array(ZandrelWeb.image.data.buffer);
-    ZandrelWeb.pixels.fill(0xff000000);
+    ZandrelWeb.setScreen(width, height);
+    window.addEventListener('resize', ZandrelWeb.onResize);
+    ZandrelWeb.setUpEntry();
 
     canvas.addEventListener('pointerdown', ZandrelWeb.onPointerDown);
     canvas.addEventListener('pointermove', ZandrelWeb.onPointerMove);
@@ -513,6 +674,13 @@ mergeInto(LibraryManager.library, {
           resolve();
           return;
         }
+        // The first screen is drawn once the program first waits: the frame after it shows it.
+        if (ZandrelWeb.status.firstIdleMs === null) {
+          ZandrelWeb.status.firstIdleMs = performance.now();
+          requestAnimationFrame(function() {
+            ZandrelWeb.status.firstBoardMs = performance.now();
+          });
+        }
         ZandrelWeb.status.phase = 'waiting';
         ZandrelWeb.waiter = function() {
           ZandrelWeb.status.phase = 'running';
@@ -523,7 +691,9 @@ mergeInto(LibraryManager.library, {
   },
 
   zandrel_web_present__deps: ['$ZandrelWeb'],
-  zandrel_web_present: function(source, width, left, top, right, bottom) {
+  zandrel_web_present: function(source, width, height, left, top, right, bottom) {
+    if (width !== ZandrelWeb.width || height !== ZandrelWeb.height) ZandrelWeb.setScreen(width,
+                                                                                         height);
     // 0x00RRGGBB words become the canvas's R, G, B, A bytes: on a little-endian view that is
     // 0xAABBGGRR.
     var pixels = ZandrelWeb.pixels;
@@ -536,7 +706,15 @@ mergeInto(LibraryManager.library, {
         pixels[row + x] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >> 16) & 0xff);
       }
     }
-    ZandrelWeb.context.putImageData(ZandrelWeb.image, 0, 0, left, top, right - left, bottom - top);
+    var w = right - left, h = bottom - top, scale = ZandrelWeb.scale;
+    if (scale === 1) {
+      ZandrelWeb.context.putImageData(ZandrelWeb.image, 0, 0, left, top, w, h);
+    } else {
+      // Each device pixel becomes a square of scale x scale canvas pixels.
+      ZandrelWeb.backContext.putImageData(ZandrelWeb.image, 0, 0, left, top, w, h);
+      ZandrelWeb.context.drawImage(ZandrelWeb.back, left, top, w, h, left * scale, top * scale,
+                                   w * scale, h * scale);
+    }
     ZandrelWeb.status.presents++;
   },
 
@@ -691,13 +869,7 @@ mergeInto(LibraryManager.library, {
   zandrel_web_start_collection: function() {
     return Asyncify.handleAsync(function() {
       ZandrelWeb.setUpFiles();
-      // The address's collection comes before the one kept; the kept one stays when it fails.
-      return ZandrelWeb.fetchAsked().then(function(fetched) {
-        if (fetched) return {files: fetched, kept: false};
-        return ZandrelWeb.loadKept().then(function(kept) {
-          return kept && {files: kept, kept: true};
-        });
-      }).then(function(start) {
+      return (ZandrelWeb.starting || ZandrelWeb.startingCollection()).then(function(start) {
         // The program opens them itself before it starts, without an open event.
         if (start && start.files.length > 0) ZandrelWeb.openFiles(start.files, start.kept);
       });
@@ -734,11 +906,57 @@ mergeInto(LibraryManager.library, {
     ZandrelWeb.status.phase = 'ended';
     var button = document.getElementById('open-files');
     if (button) button.hidden = true;
-    // A tab cannot close itself: say that the program has ended rather than look frozen.
+    var entry = document.getElementById('entry');
+    if (entry) entry.hidden = true;
+    // A tab cannot close itself: say that the program has ended rather than look frozen, and
+    // offer to start it again (a new page load: the program runs once per page).
+    var say = ZandrelWeb.say();
     var note = document.getElementById('note');
     if (note) {
-      note.textContent = 'Zandrel has ended. Reload the page to start it again.';
+      note.textContent = say.ended;
       note.hidden = false;
     }
+    var again = document.getElementById('again');
+    if (again) {
+      again.textContent = say.again;
+      again.onclick = function() { location.reload(); };
+      again.hidden = false;
+    }
+  },
+
+  zandrel_web_entry_focus__deps: ['$ZandrelWeb'],
+  zandrel_web_entry_focus: function(left, top, right, bottom, text, digitsOnly) {
+    var input = document.getElementById('entry');
+    if (!input) return;
+    if (left < 0) {
+      ZandrelWeb.entry = null;
+      ZandrelWeb.status.entry = null;
+      input.hidden = true;
+      input.blur();
+      return;
+    }
+    var value = UTF16ToString(text);
+    ZandrelWeb.entry = {left: left, top: top, right: right, bottom: bottom};
+    ZandrelWeb.status.entry = value;
+    input.inputMode = digitsOnly ? 'numeric' : 'text';
+    input.pattern = digitsOnly ? '[0-9]*' : '';
+    // The program's text wins once it has taken every key sent (it refuses some).
+    if (ZandrelWeb.events.length === 0 && value !== ZandrelWeb.entrySent) {
+      input.value = value;
+      ZandrelWeb.entrySent = value;
+    }
+    input.hidden = false;
+    ZandrelWeb.placeEntry();
+    if (document.activeElement !== input) {
+      input.value = value;
+      ZandrelWeb.entrySent = value;
+      input.focus({preventScroll: true});
+    }
+  },
+
+  zandrel_web_screen_changed__deps: ['$ZandrelWeb'],
+  zandrel_web_screen_changed: function(kept) {
+    ZandrelWeb.remember(ZandrelWeb.status.turns, !!kept);
+    if (!kept) ZandrelWeb.report(ZandrelWeb.say().turned);
   },
 });

@@ -1,11 +1,37 @@
 // The tolerant SGF reader: one pass over the bytes, an explicit stack of open trees.
 #include "problems/import/sgf_reader.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <cstdlib>
+#else
 #include <iconv.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
+
+#ifdef __EMSCRIPTEN__
+// The browser's own decoders (the Encoding Standard's, which also answer each bad sequence with
+// U+FFFD): the C library's conversion tables would more than double the page. Returns the text
+// in UTF-8, allocated with malloc, or null when the browser knows no such charset.
+// clang-format off
+EM_JS(char*, zandrel_decode_charset, (const char* label, const char* bytes, int size), {
+  try {
+    var decoder = new TextDecoder(UTF8ToString(label));
+    var text = decoder.decode(HEAPU8.subarray(bytes, bytes + size));
+    var length = lengthBytesUTF8(text) + 1;
+    var out = _malloc(length);
+    if (out) stringToUTF8(text, out, length);
+    return out;
+  } catch (e) {
+    return 0;
+  }
+});
+// clang-format on
+#endif
 
 namespace sgfimport {
 
@@ -414,6 +440,18 @@ std::string toUtf8(std::string_view bytes, Charset charset) {
     if (isValidUtf8(bytes)) return std::string(bytes);
     return toUtf8(bytes, Charset::latin1);
   }
+#ifdef __EMSCRIPTEN__
+  // The Encoding Standard's names for the same charsets (CP932 is its shift_jis, CP949 its
+  // euc-kr).
+  const char* label = charset == Charset::shiftJis ? "shift_jis"
+                      : charset == Charset::eucKr  ? "euc-kr"
+                                                   : charsetName(charset);
+  char* decoded = zandrel_decode_charset(label, bytes.data(), static_cast<int>(bytes.size()));
+  if (decoded == nullptr) return toUtf8(bytes, Charset::latin1);
+  out = decoded;
+  std::free(decoded);
+  return out;
+#else
   iconv_t converter = iconv_open("UTF-8", charsetName(charset));
   if (converter == reinterpret_cast<iconv_t>(-1)) return toUtf8(bytes, Charset::latin1);
   out.reserve(bytes.size() * 2);
@@ -437,6 +475,7 @@ std::string toUtf8(std::string_view bytes, Charset charset) {
   }
   iconv_close(converter);
   return out;
+#endif
 }
 
 bool startsDoubleByte(Charset charset, unsigned char c) {

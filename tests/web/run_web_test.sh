@@ -4,7 +4,8 @@
 #
 #   run_web_test.sh ZANDREL_SCRIPT WEB_REFERENCE WEB_BUILD OUTDIR
 #
-# Serves WEB_BUILD's index.html, beside an SGF file for ?collection=, over HTTP on 127.0.0.1;
+# Serves WEB_BUILD's index.html with its worker, manifest and icons, beside an SGF file for
+# ?collection=, over HTTP on 127.0.0.1;
 # leaves the screens that differ, the server's log and the browser's console in OUTDIR. Exit 77 (skipped) when emscripten, Chromium
 # or Node.js is not installed.
 set -u
@@ -49,10 +50,14 @@ mkdir -p "$outdir"
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 unset LC_MESSAGES ZANDREL_REGISTRY ZANDREL_SCREEN
 
-# The site: the page, and a collection on the same origin.
+# The site: the page and what makes it installable, and a collection on the same origin.
 site=$outdir/site
 mkdir -p "$site"
-cp "$web_build/index.html" "$site/"
+for file in index.html sw.js manifest.webmanifest icons/zandrel-192.png icons/zandrel-512.png; do
+  [ -f "$web_build/$file" ] || failed "$web_build/$file is missing: the web build failed"
+done
+cp -r "$web_build/index.html" "$web_build/sw.js" "$web_build/manifest.webmanifest" \
+  "$web_build/icons" "$site/"
 cp "$here/../../problems/sgf/07-connect-and-live.sgf" "$site/set.sgf"
 
 # A port the system chooses; the server prints it.

@@ -1,7 +1,8 @@
-// The browser program in headless Chromium (360 x 640, touch), step by step against the same
-// steps on the headless host (zandrel-script, web_reference): every screen is compared pixel for
-// pixel. Run by run_web_test.sh, which serves the page.
+// The browser program in headless Chromium, step by step against the same steps on the headless
+// host (zandrel-script, web_reference): every screen is compared pixel for pixel. Run by
+// run_web_test.sh, which serves the page with its worker, manifest and icons.
 //
+// At 360 x 640 (touch) with the classic screen (?screen=240x320):
 // Checks: the canvas fills the viewport with the device's aspect; the first problem as on the
 // headless host; a wrong move is answered after a 200 ms pause, and the screen during the pause
 // is the one drawn before it; a long press restarts the problem (the secondary button); the
@@ -9,11 +10,18 @@
 // works; after a reload the same problem is shown (the settings kept in localStorage); Alt+/
 // opens the About box and Escape closes it; a right click restarts the problem; a second page
 // shows the single-instance message box, and ends after Enter; "Quit" ends the first page and
-// frees the single instance; a Chinese browser gets the Chinese interface.
+// frees the single instance; a Chinese browser gets the Chinese interface, its page marked
+// Chinese and its words (start again) in Chinese.
 // Collections: the file button sits beside the screen; files chosen with it open as the
 // collection; the collection and its problem number come back after a reload (IndexedDB); a
 // drop of good and bad files opens the good ones and lists the others; a drop of bad files only
 // keeps the problems; ?collection=URL opens one from the page's site and refuses another site.
+// A phone (390 x 844, touch, device pixel ratio 3, no parameters): the screen is the viewport
+// below the page's bar, its canvas three pixels to the CSS pixel, each device pixel a square; a
+// tap plays; the selection dialog takes digits through a numeric input; turning the phone keeps
+// the problem and the position; the manifest passes the installability check; after one visit
+// the page loads offline; a new version replaces it; after "Quit" the page starts again; the
+// file opened from disk runs without the worker; a collection from the site opens offline.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -32,6 +40,9 @@ for (const name of ['script', 'reference', 'chromium', 'url', 'outdir', 'sgf', '
 }
 
 const width = 240, height = 320, topBar = 26;
+// The address of the page with the classic device screen; without ?screen= the screen follows
+// the viewport (the phone's steps at the end).
+const classic = `${options.url}?screen=${width}x${height}`;
 const waitMs = 15000;  // the bound of every wait for the page
 const toolMs = 30000;  // and of every run of a headless tool
 let passed = 0, failed = 0;
@@ -316,7 +327,7 @@ const watch = (page, name) => {
 try {
   const page = context.pages()[0] ?? await context.newPage();
   watch(page, 'page');
-  await page.goto(options.url);
+  await page.goto(classic);
   await idle(page);
 
   const layout = await page.evaluate(() => {
@@ -420,7 +431,7 @@ try {
   // A second page of the same browser: the single instance is held by the first.
   const other = await context.newPage();
   watch(other, 'second page');
-  await other.goto(options.url);
+  await other.goto(classic);
   await idle(other);
   sameScreen(await canvasPixels(other), 'already_open',
              'a second page shows "Zandrel is already open in another tab."');
@@ -492,7 +503,7 @@ const collectionContext = await chromium.launchPersistentContext(collectionProfi
 try {
   const page = collectionContext.pages()[0] ?? await collectionContext.newPage();
   watch(page, 'collection page');
-  await page.goto(options.url);
+  await page.goto(classic);
   await idle(page);
   const placed = await page.evaluate(() => {
     const rect = (id) => {
@@ -561,14 +572,14 @@ try {
              'after a reload the last collection that opened is shown');
 
   // ?collection=URL: from the page's own site, and refused from another.
-  await page.goto(`${options.url}?collection=set.sgf`);
+  await page.goto(`${classic}&collection=set.sgf`);
   result = await opened(page, 1);
   check(result.opened === 1, '?collection=set.sgf opens the site\'s file', JSON.stringify(result));
   sameScreen(await canvasPixels(page), 'collection_site', 'the site\'s collection shows');
   const foreign = new URL(options.url);
   foreign.hostname = 'localhost';
   foreign.pathname = '/set.sgf';
-  await page.goto(`${options.url}?collection=${encodeURIComponent(foreign.href)}`);
+  await page.goto(`${classic}&collection=${encodeURIComponent(foreign.href)}`);
   result = await opened(page, 1);
   check(/Only a collection from this site/.test(result.shown) && result.shown.includes(foreign.href),
         'a collection from another site is refused on the page', JSON.stringify(result));
@@ -577,6 +588,266 @@ try {
   check(false, 'the collection steps run to the end', String(error && error.stack || error));
 } finally {
   await collectionContext.close();
+}
+
+// ---- a phone: the screen is the viewport's, at its device pixel ratio ----
+
+// A canvas drawn at `scale` canvas pixels per device pixel, as device pixels: each square of
+// scale x scale must be of one colour.
+function devicePixels(actual, scale) {
+  const w = actual.width / scale, h = actual.height / scale;
+  const rgba = Buffer.alloc(w * h * 4);
+  let mixed = 0;
+  for (let y = 0; y < h; y++) {
+    for (let x = 0; x < w; x++) {
+      const corner = ((y * scale) * actual.width + x * scale) * 4;
+      actual.rgba.copy(rgba, (y * w + x) * 4, corner, corner + 4);
+      for (let dy = 0; dy < scale; dy++)
+        for (let dx = 0; dx < scale; dx++) {
+          const at = ((y * scale + dy) * actual.width + x * scale + dx) * 4;
+          if (actual.rgba.readUInt32LE(at) !== actual.rgba.readUInt32LE(corner)) mixed++;
+        }
+    }
+  }
+  return { width: w, height: h, rgba, mixed };
+}
+function samePhoneScreen(actual, scale, name, what) {
+  const device = devicePixels(actual, scale);
+  check(device.mixed === 0, `${what}: each device pixel is a square of ${scale} x ${scale}`,
+        `${device.mixed} canvas pixels differ from their square`);
+  return sameScreen(device, name, what);
+}
+
+// 390 x 844 CSS pixels at a ratio of 3; the page's bar takes 36 pixels above the screen.
+const phone = { width: 390, height: 844, bar: 36, scale: 3 };
+const portrait = { w: phone.width, h: phone.height - phone.bar };
+const landscape = { w: phone.height, h: phone.width - phone.bar };
+const screenLines = (s) => [`screen ${s.w} ${s.h}`, 'lang en'];
+// "Menu" and the popup's items move with the screen's bottom.
+const menuAt = (s) => [menuButton[0], menuButton[1] + s.h - height];
+const selectAt = (s) => [nextItem[0], nextItem[1] + 20 + s.h - height];
+const quitAt = (s) => [quitItem[0], quitItem[1] + s.h - height];
+const tapLine = (p) => `tap ${p[0]} ${p[1]}`;
+
+// Problem 1 solved by the correct move, then problem 3 chosen in the selection dialog and a
+// move (1, 1) played there; at the phone's portrait screen, then the same at its landscape one.
+function phoneSteps(s, name) {
+  const [begin] = runScript([...screenLines(s), 'start', 'dump']);
+  const good = at(begin, 2, 1);
+  const chosen = runScript([
+    ...screenLines(s), 'start', `png ${reference(name + '_start')}`, tapLine(good),
+    `png ${reference(name + '_solved')}`, tapLine(menuAt(s)), 'dialog 3', tapLine(selectAt(s)),
+    'dump', `png ${reference(name + '_chosen')}`,
+  ])[0];
+  const corner = at(chosen, 1, 1);
+  const played = runScript([
+    ...screenLines(s), 'start', tapLine(good), tapLine(menuAt(s)), 'dialog 3',
+    tapLine(selectAt(s)), tapLine(corner), 'dump', `png ${reference(name + '_played')}`,
+  ])[0];
+  return { good, chosen, corner, played };
+}
+const upright = phoneSteps(portrait, 'phone');
+const turned = phoneSteps(landscape, 'phone_turned');
+runScript([...screenLines(landscape), 'saved 3', 'start', `png ${reference('phone_offline')}`]);
+check(upright.chosen.problemNumber === 3 && upright.played.history.length > 0 &&
+      turned.played.history === upright.played.history,
+      'reference: problem 3 chosen, and the same move answered on both screens',
+      JSON.stringify([upright.chosen.problemNumber, upright.played.history,
+                      turned.played.history]));
+
+const phoneProfile = path.join(options.outdir, 'phone-profile');
+fs.rmSync(phoneProfile, { recursive: true, force: true });
+const phoneContext = await chromium.launchPersistentContext(phoneProfile, {
+  executablePath: options.chromium,
+  headless: true,
+  args: chromiumArgs,
+  viewport: { width: phone.width, height: phone.height },
+  deviceScaleFactor: phone.scale,
+  isMobile: true,
+  hasTouch: true,
+  locale: 'en-US',
+});
+// The phone's taps: device pixels of a screen of `s` (its top bar included).
+async function phoneTap(page, s, p) {
+  const before = (await status(page)).pushed;
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('screen').getBoundingClientRect();
+    return { left: b.left, top: b.top, width: b.width, height: b.height };
+  });
+  await page.touchscreen.tap(r.left + (p[0] + 0.5) * r.width / s.w,
+                             r.top + (p[1] + topBar + 0.5) * r.height / s.h);
+  await idle(page, before + 2);
+}
+try {
+  const page = phoneContext.pages()[0] ?? await phoneContext.newPage();
+  watch(page, 'phone page');
+  await page.goto(options.url);
+  await idle(page);
+  const placed = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const b = canvas.getBoundingClientRect();
+    return { canvas: [canvas.width, canvas.height], css: [b.left, b.top, b.width, b.height],
+             screen: window.zandrelWeb.screen, lang: document.documentElement.lang };
+  });
+  check(sameList(placed.canvas, [portrait.w * 3, portrait.h * 3]) &&
+        sameList(placed.css, [0, phone.bar, portrait.w, portrait.h]) &&
+        placed.screen.width === portrait.w && placed.screen.height === portrait.h &&
+        placed.screen.scale === 3,
+        'the screen is the viewport below the page\'s bar, its canvas 3 pixels to the CSS pixel',
+        JSON.stringify(placed));
+  check(placed.lang === 'en', 'the page\'s language is set', placed.lang);
+  samePhoneScreen(await canvasPixels(page), 3, 'phone_start',
+                  'problem 1 at the phone\'s screen size, as on the headless host');
+
+  await phoneTap(page, portrait, upright.good);
+  samePhoneScreen(await canvasPixels(page), 3, 'phone_solved', 'a tap on the correct point plays');
+
+  // The selection dialog: its entry is mirrored by a numeric input, which takes the digits.
+  await phoneTap(page, portrait, menuAt(portrait));
+  await phoneTap(page, portrait, selectAt(portrait));
+  const entry = await page.evaluate(() => {
+    const input = document.activeElement;
+    const b = input.getBoundingClientRect();
+    return { id: input.id, mode: input.inputMode, hidden: input.hidden,
+             rect: [b.left, b.top, b.width, b.height], text: window.zandrelWeb.entry };
+  });
+  check(entry.id === 'entry' && entry.mode === 'numeric' && !entry.hidden &&
+        entry.rect[2] > 0 && entry.rect[3] > 0 && entry.rect[1] > phone.bar,
+        'the dialog\'s entry has the focus in a numeric input over it', JSON.stringify(entry));
+  let before = (await status(page)).pushed;
+  await page.keyboard.type('34');
+  await page.keyboard.press('Backspace');
+  await page.waitForFunction(() => window.zandrelWeb.entry === '3', null, { timeout: waitMs })
+      .then(() => {}, () => {});
+  const typed = await status(page);
+  check(typed.entry === '3', 'digits typed (and one taken back) in the input reach the dialog',
+        JSON.stringify(typed.entry));
+  before = (await status(page)).pushed;
+  await page.keyboard.press('Enter');
+  await idle(page, before + 1);
+  const gone = await page.evaluate(() => ({ hidden: document.getElementById('entry').hidden,
+                                            focus: document.activeElement.id }));
+  check(gone.hidden && gone.focus !== 'entry', 'the input goes with the dialog',
+        JSON.stringify(gone));
+  samePhoneScreen(await canvasPixels(page), 3, 'phone_chosen', 'the dialog opened problem 3');
+  await phoneTap(page, portrait, upright.corner);
+  samePhoneScreen(await canvasPixels(page), 3, 'phone_played', 'a move on problem 3');
+
+  // Turned: the program lays its screen out again, the position kept.
+  await page.setViewportSize({ width: phone.height, height: phone.width });
+  await page.waitForFunction(() => window.zandrelWeb.turns.length > 0, null, { timeout: waitMs });
+  await idle(page);
+  const turn = await status(page);
+  check(sameList(turn.turns, [true]) && turn.screen.width === landscape.w &&
+        turn.screen.height === landscape.h, 'turning the phone lays the screen out again',
+        JSON.stringify({ turns: turn.turns, screen: turn.screen }));
+  samePhoneScreen(await canvasPixels(page), 3, 'phone_turned_played',
+                  'after the turn the problem and its position are kept');
+
+  // Installable: the browser's own check of the manifest, the icons and the worker.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const cdp = await page.context().newCDPSession(page);
+  const installable = await cdp.send('Page.getInstallabilityErrors');
+  const manifest = await cdp.send('Page.getAppManifest');
+  await cdp.detach();
+  check(installable.installabilityErrors.length === 0 && manifest.errors.length === 0,
+        'the manifest passes the browser\'s installability check',
+        JSON.stringify({ installable, errors: manifest.errors }));
+
+  // An update: a new page brings a new worker (its version is the page's hash), which replaces
+  // the page kept for offline use; the reload after it shows the new page.
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
+                             { timeout: waitMs });
+  const site = (name) => path.join(options.site, name);
+  fs.writeFileSync(site('index.html'), fs.readFileSync(site('index.html'), 'utf8')
+      .replace('<title>Zandrel</title>', '<title>Zandrel, updated</title>'));
+  fs.writeFileSync(site('sw.js'), fs.readFileSync(site('sw.js'), 'utf8')
+      .replace(/const version = '[^']*'/, 'const version = \'updated\''));
+  await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+  // The new worker has taken over once it has dropped the old page.
+  const pages = (names) => names.filter((n) => n.startsWith('zandrel-page-')).join();
+  let kept = [];
+  for (const until = Date.now() + waitMs; Date.now() < until;) {
+    kept = await page.evaluate(() => caches.keys());
+    if (pages(kept) === 'zandrel-page-updated') break;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  const updated = pages(kept) === 'zandrel-page-updated';
+  await page.reload();
+  await idle(page);
+  check(updated && (await page.title()) === 'Zandrel, updated',
+        'a new version replaces the page kept offline',
+        JSON.stringify({ title: await page.title(), caches: kept }));
+
+  // Offline: after a visit the page loads from the worker's cache.
+  await phoneContext.setOffline(true);
+  await page.reload();
+  await idle(page);
+  samePhoneScreen(await canvasPixels(page), 3, 'phone_offline',
+                  'with the network off the page loads and opens the saved problem');
+  await phoneContext.setOffline(false);
+
+  // "Quit": the page offers to start again, in the interface's language.
+  await phoneTap(page, landscape, menuAt(landscape));
+  const quitPoint = await page.evaluate(([x, y, w, h]) => {
+    const b = document.getElementById('screen').getBoundingClientRect();
+    return { x: b.left + (x + 0.5) * b.width / w, y: b.top + (y + 0.5) * b.height / h };
+  }, [quitAt(landscape)[0], quitAt(landscape)[1] + topBar, landscape.w, landscape.h]);
+  await page.touchscreen.tap(quitPoint.x, quitPoint.y);
+  await page.waitForFunction(() => window.zandrelWeb.phase === 'ended', null, { timeout: waitMs });
+  const ended = await page.evaluate(() => {
+    const again = document.getElementById('again'), note = document.getElementById('note');
+    const b = again.getBoundingClientRect(), c = document.getElementById('screen')
+        .getBoundingClientRect();
+    return { note: note.hidden ? '' : note.textContent,
+             again: again.hidden ? '' : again.textContent, beside: b.bottom <= c.top };
+  });
+  check(ended.note === 'Zandrel has ended.' && ended.again === 'Start again' && ended.beside,
+        'after "Quit" the page offers to start again, above the screen', JSON.stringify(ended));
+  const againAt = await page.evaluate(() => {
+    const b = document.getElementById('again').getBoundingClientRect();
+    return { x: b.left + b.width / 2, y: b.top + b.height / 2 };
+  });
+  await page.touchscreen.tap(againAt.x, againAt.y);
+  await page.waitForFunction(() => window.zandrelWeb && window.zandrelWeb.phase === 'waiting',
+                             null, { timeout: waitMs });
+  samePhoneScreen(await canvasPixels(page), 3, 'phone_offline',
+                  '"Start again" starts the program again on the saved problem');
+
+  // A single file opened from the disk: no worker, no manifest, and the program runs.
+  const fromDisk = await phoneContext.newPage();
+  watch(fromDisk, 'page from a file');
+  await page.close();
+  await fromDisk.goto(`file://${site('index.html')}`);
+  await idle(fromDisk);
+  const disk = await fromDisk.evaluate(() => ({
+    controlled: !!(navigator.serviceWorker && navigator.serviceWorker.controller),
+    screen: window.zandrelWeb.screen }));
+  check(!disk.controlled && disk.screen.width === portrait.w,
+        'the page opened from a file runs on its own', JSON.stringify(disk));
+  await fromDisk.close();
+
+  // A collection fetched from the site (?collection=) is kept by the worker for use offline.
+  const library = await phoneContext.newPage();
+  watch(library, 'library page');
+  await library.goto(`${classic}&collection=set.sgf`);
+  let result = await opened(library, 1);
+  check(result.opened === 1, 'online, ?collection=set.sgf opens', JSON.stringify(result));
+  await phoneContext.setOffline(true);
+  await library.reload();
+  result = await opened(library, 1);
+  // The network is off for the worker too: what it has not kept does not come.
+  const uncached = await library.evaluate(
+      () => fetch('set.sgf?not-kept').then((r) => r.ok, () => false));
+  check(!uncached, 'offline, what the worker has not kept cannot be fetched');
+  check(result.opened === 1 && !/could not be fetched/.test(result.shown),
+        'offline, ?collection=set.sgf opens from the worker\'s copy', JSON.stringify(result));
+  sameScreen(await canvasPixels(library), 'collection_site', 'the site\'s collection shows offline');
+  await phoneContext.setOffline(false);
+} catch (error) {
+  check(false, 'the phone steps run to the end', String(error && error.stack || error));
+} finally {
+  await phoneContext.close();
 }
 
 // A browser whose language is Chinese shows the Chinese interface.
@@ -589,17 +860,26 @@ try {
   const chinese = await browser.newContext({ viewport: { width: 360, height: 640 }, locale: 'zh-CN' });
   const page = await chinese.newPage();
   watch(page, 'Chinese page');
-  await page.goto(options.url);
+  await page.goto(classic);
   await idle(page);
   sameScreen(await canvasPixels(page), 'chinese', 'navigator.language "zh-CN" gives Chinese');
   const label = await page.evaluate(() => document.getElementById('open-files').textContent);
   check(label === '打开 SGF 文件', 'the file button is labelled in Chinese', label);
   const other = await chinese.newPage();
   watch(other, 'second Chinese page');
-  await other.goto(options.url);
+  await other.goto(classic);
   await idle(other);
   sameScreen(await canvasPixels(other), 'already_open_zh',
              'a second Chinese page says in Chinese that Zandrel is open in another tab');
+  await other.keyboard.press('Enter');
+  await other.waitForFunction(() => window.zandrelWeb.phase === 'ended', null,
+                              { timeout: waitMs });
+  const words = await other.evaluate(() => ({
+    lang: document.documentElement.lang, note: document.getElementById('note').textContent,
+    again: document.getElementById('again').textContent }));
+  check(words.lang === 'zh-Hans' && words.note === 'Zandrel 已退出。' && words.again === '重新开始',
+        'a Chinese page is marked Chinese and offers to start again in Chinese',
+        JSON.stringify(words));
 } catch (error) {
   check(false, 'the Chinese page runs', String(error && error.stack || error));
 } finally {
