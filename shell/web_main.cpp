@@ -8,6 +8,7 @@
 
 #include "platform/web/web.h"
 #include "problems/collection_files.h"
+#include "shell/progress.h"
 #include "shell/shell.h"
 
 namespace {
@@ -27,11 +28,15 @@ bool openInBrowser(const std::vector<std::string>& paths, collection::Records& r
 // Called by the page when it is hidden or left: a tab is closed or reloaded without the quit
 // command, so the problem number is saved here too. Runs while the program waits or sleeps.
 extern "C" EMSCRIPTEN_KEEPALIVE void zandrel_web_page_hidden() {
-  if (shell::state.problemNumberRead) shell::saveCurrentProblemNumber();
+  if (shell::state.problemNumberRead) {
+    shell::saveCurrentProblemNumber();
+    shell::progress::save();
+  }
 }
 
 int main() {
   shell::setCollectionOpener(openInBrowser);
+  collection::setBuiltInWords(collection::builtInWords());
   shell::setScreenObserver(platform::web::screenChanged);
   // The collection the page has at start is opened before the program starts, as one given on
   // a desktop command line: the first screen is its problem, read under its own key.

@@ -40,6 +40,9 @@ void zandrel_web_collection_opened(int opened, int skipped, const char* messages
 void zandrel_web_entry_focus(int left, int top, int right, int bottom, const char16_t* text,
                              bool digitsOnly);
 void zandrel_web_screen_changed(bool kept);
+void zandrel_web_show_words(const char* title, const char* collection, const char* problem,
+                            const char* task, const char* comment, const char* progress,
+                            const char* state);
 }
 
 namespace platform::web {
@@ -180,8 +183,10 @@ bool openInOtherInstance(const char16_t* name, const std::vector<std::string>&) 
   return raiseOtherInstance(name);
 }
 
-// The page shows no words yet.
-void showFrameText(const FrameText&) {}
+// The page shows the words as its own text, around the canvas.
+void showFrameText(const FrameText& t) {
+  zandrel_web_show_words(t.title, t.collection, t.problem, t.task, t.comment, t.progress, t.state);
+}
 
 bool takeOpenPaths(std::vector<std::string>& paths) {
   paths = std::exchange(web::pathsToOpen, {});

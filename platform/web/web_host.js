@@ -56,6 +56,7 @@ mergeInto(LibraryManager.library, {
       exitCode: null,
       onSleep: null,     // called with the milliseconds as a sleep begins (tests)
       collection: null,  // the latest collection opened: {opened, skipped, messages}
+      words: null,       // the latest words around the screen: {title, collection, ...}
       opens: 0,          // collections the program has tried to open
       screen: null,      // the device screen: {width, height, scale}
       turns: [],         // per layout for a new screen size: whether the position was kept
@@ -88,6 +89,8 @@ mergeInto(LibraryManager.library, {
         ended: 'Zandrel has ended.',
         again: 'Start again',
         turned: 'The stones no longer fit on the turned screen: the problem starts again.',
+        words: 'About this problem',
+        nextUnsolved: 'Next unsolved',
       },
       zh: {
         open: '打开 SGF 文件',
@@ -100,6 +103,8 @@ mergeInto(LibraryManager.library, {
         ended: 'Zandrel 已退出。',
         again: '重新开始',
         turned: '屏幕旋转后棋子放不下，本题重新开始。',
+        words: '本题说明',
+        nextUnsolved: '下一道未解',
       },
     },
     // The interface language, as zandrel_web_language chooses it: 'zh' or 'en'.
@@ -380,6 +385,43 @@ mergeInto(LibraryManager.library, {
       });
     },
     starting: null,
+
+    // The words around the screen: the place and the task in the bar, the rest in a section the
+    // bar's button opens over the page (real text, in the page's language); and the button to the
+    // next problem not yet solved, which is the program's key "u".
+    setUpWords: function() {
+      var words = ZandrelWeb.say();
+      var toggle = document.getElementById('words-toggle');
+      var section = document.getElementById('words');
+      if (toggle && section) {
+        toggle.textContent = words.words;
+        toggle.onclick = function() {
+          section.hidden = !section.hidden;
+          toggle.setAttribute('aria-expanded', section.hidden ? 'false' : 'true');
+        };
+        toggle.hidden = false;
+      }
+      var next = document.getElementById('next-unsolved');
+      if (next) {
+        next.textContent = words.nextUnsolved;
+        next.onclick = function() { ZandrelWeb.push(5, 0, 0, 117); };
+        next.hidden = false;
+      }
+    },
+    showWords: function(w) {
+      ZandrelWeb.status.words = w;
+      document.title = w.title;
+      var place = document.getElementById('place');
+      if (place) {
+        var dash = w.title.indexOf(' — ');
+        place.textContent = (dash >= 0 ? w.title.slice(dash + 3) : '') +
+                            (w.progress ? ' · ' + w.progress : '');
+      }
+      ['collection', 'problem', 'task', 'comment', 'progress', 'state'].forEach(function(name) {
+        var field = document.getElementById('words-' + name);
+        if (field) field.textContent = w[name];
+      });
+    },
 
     // The file button and the drop on the page.
     setUpFiles: function() {
@@ -869,6 +911,7 @@ mergeInto(LibraryManager.library, {
   zandrel_web_start_collection: function() {
     return Asyncify.handleAsync(function() {
       ZandrelWeb.setUpFiles();
+      ZandrelWeb.setUpWords();
       return (ZandrelWeb.starting || ZandrelWeb.startingCollection()).then(function(start) {
         // The program opens them itself before it starts, without an open event.
         if (start && start.files.length > 0) ZandrelWeb.openFiles(start.files, start.kept);
@@ -952,6 +995,15 @@ mergeInto(LibraryManager.library, {
       ZandrelWeb.entrySent = value;
       input.focus({preventScroll: true});
     }
+  },
+
+  zandrel_web_show_words__deps: ['$ZandrelWeb'],
+  zandrel_web_show_words: function(title, collection, problem, task, comment, progress, state) {
+    ZandrelWeb.showWords({
+      title: UTF8ToString(title), collection: UTF8ToString(collection),
+      problem: UTF8ToString(problem), task: UTF8ToString(task), comment: UTF8ToString(comment),
+      progress: UTF8ToString(progress), state: UTF8ToString(state),
+    });
   },
 
   zandrel_web_screen_changed__deps: ['$ZandrelWeb'],

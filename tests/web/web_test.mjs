@@ -524,6 +524,33 @@ try {
   check(placed.accept === '.sgf' && placed.multiple, 'the file button takes several SGF files');
   sameScreen(await canvasPixels(page), 'start', 'without a collection the built-in problems open');
 
+  // The words around the screen: the tab's title, the bar's place and task, the section the bar
+  // opens (real text), and the button to the next problem not yet solved.
+  const words = await page.evaluate(() => {
+    const text = (id) => document.getElementById(id).textContent;
+    const toggle = document.getElementById('words-toggle');
+    toggle.click();
+    const shown = { title: document.title, place: text('place'), toggle: text('words-toggle'),
+                    open: !document.getElementById('words').hidden,
+                    problem: text('words-problem'), task: text('words-task'),
+                    comment: text('words-comment'), progress: text('words-progress'),
+                    state: text('words-state') };
+    toggle.click();
+    shown.closed = document.getElementById('words').hidden;
+    return shown;
+  });
+  check(words.title === 'Zandrel — 1/10 · Black to live' &&
+        words.place === '1/10 · Black to live · 0 of 10 solved',
+        'the tab and the bar tell the problem, its task and the progress', JSON.stringify(words));
+  check(words.open && words.closed && words.problem.startsWith('Problem 1 of 10') &&
+        words.task === 'Black to live' && words.comment === 'Black to live.' &&
+        words.progress === '0 of 10 solved' && words.state === 'Not tried yet',
+        'the bar\'s button opens and closes the problem\'s words as text', JSON.stringify(words));
+  await page.click('#next-unsolved');
+  await idle(page);
+  const afterNext = await page.evaluate(() => document.title);
+  check(/^Zandrel — 2\/10/.test(afterNext), 'the bar\'s "Next unsolved" opens problem 2', afterNext);
+
   // The file button.
   await page.setInputFiles('#file-input', twoFiles);
   let result = await opened(page, 1);
@@ -760,7 +787,8 @@ try {
                              { timeout: waitMs });
   const site = (name) => path.join(options.site, name);
   fs.writeFileSync(site('index.html'), fs.readFileSync(site('index.html'), 'utf8')
-      .replace('<title>Zandrel</title>', '<title>Zandrel, updated</title>'));
+      .replace('<title>Zandrel</title>',
+               '<title>Zandrel</title><meta name="zandrel-version" content="updated">'));
   fs.writeFileSync(site('sw.js'), fs.readFileSync(site('sw.js'), 'utf8')
       .replace(/const version = '[^']*'/, 'const version = \'updated\''));
   await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
@@ -775,9 +803,13 @@ try {
   const updated = pages(kept) === 'zandrel-page-updated';
   await page.reload();
   await idle(page);
-  check(updated && (await page.title()) === 'Zandrel, updated',
-        'a new version replaces the page kept offline',
-        JSON.stringify({ title: await page.title(), caches: kept }));
+  // The program sets the tab's title, so the new page is told by a mark of its own.
+  const version = await page.evaluate(() => {
+    const mark = document.querySelector('meta[name="zandrel-version"]');
+    return mark ? mark.content : null;
+  });
+  check(updated && version === 'updated', 'a new version replaces the page kept offline',
+        JSON.stringify({ version, caches: kept }));
 
   // Offline: after a visit the page loads from the worker's cache.
   await phoneContext.setOffline(true);
