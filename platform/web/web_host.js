@@ -394,7 +394,8 @@ mergeInto(LibraryManager.library, {
       var toggle = document.getElementById('words-toggle');
       var section = document.getElementById('words');
       if (toggle && section) {
-        toggle.textContent = words.words;
+        toggle.title = words.words;
+        toggle.setAttribute('aria-label', words.words);
         toggle.onclick = function() {
           section.hidden = !section.hidden;
           toggle.setAttribute('aria-expanded', section.hidden ? 'false' : 'true');
@@ -403,7 +404,8 @@ mergeInto(LibraryManager.library, {
       }
       var next = document.getElementById('next-unsolved');
       if (next) {
-        next.textContent = words.nextUnsolved;
+        next.title = words.nextUnsolved;
+        next.setAttribute('aria-label', words.nextUnsolved);
         next.onclick = function() { ZandrelWeb.push(5, 0, 0, 117); };
         next.hidden = false;
       }

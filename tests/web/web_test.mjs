@@ -197,6 +197,42 @@ function sameScreen(actual, name, what) {
   return check(differing === 0, what, `${differing} pixels differ from ${name}.png${first}`);
 }
 
+// A screenshot of the whole page against a golden picture in tests/golden/: a missing golden
+// fails (UPDATE_GOLDENS=1 writes it); a mismatch leaves NAME_actual.png and NAME_diff.png.
+const goldens = path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'golden');
+async function sameGolden(page, name, what) {
+  const shot = path.join(options.outdir, `${name}_shot.png`);
+  await page.screenshot({ path: shot });
+  const actual = readPng(shot);
+  const golden = path.join(goldens, `${name}.png`);
+  if (process.env.UPDATE_GOLDENS === '1') {
+    writePng(golden, actual.width, actual.height, actual.rgb);
+    return check(true, `${what} (golden ${name}.png written)`);
+  }
+  if (!fs.existsSync(golden)) return check(false, what, `the golden ${golden} is missing`);
+  const expected = readPng(golden);
+  let differing = actual.width === expected.width && actual.height === expected.height ? 0 : -1;
+  if (differing === 0) {
+    const diff = new Uint8Array(actual.rgb.length);
+    for (let i = 0; i < actual.rgb.length; i += 3) {
+      const same = actual.rgb[i] === expected.rgb[i] && actual.rgb[i + 1] === expected.rgb[i + 1] &&
+                   actual.rgb[i + 2] === expected.rgb[i + 2];
+      if (!same) differing++;
+      diff[i] = same ? expected.rgb[i] >> 2 : 255;
+      diff[i + 1] = same ? expected.rgb[i + 1] >> 2 : 0;
+      diff[i + 2] = same ? expected.rgb[i + 2] >> 2 : 0;
+    }
+    if (differing > 0) {
+      writePng(path.join(options.outdir, `${name}_actual.png`), actual.width, actual.height,
+               actual.rgb);
+      writePng(path.join(options.outdir, `${name}_diff.png`), actual.width, actual.height, diff);
+    }
+  }
+  return check(differing === 0, what, differing < 0
+    ? `page ${actual.width}x${actual.height}, golden ${expected.width}x${expected.height}`
+    : `${differing} pixels differ from ${name}.png`);
+}
+
 const status = (page) => page.evaluate(() => ({ ...window.zandrelWeb, onSleep: null }));
 
 // Waits until the program has taken at least `pushed` input events, all there are, and waits
@@ -530,7 +566,7 @@ try {
     const text = (id) => document.getElementById(id).textContent;
     const toggle = document.getElementById('words-toggle');
     toggle.click();
-    const shown = { title: document.title, place: text('place'), toggle: text('words-toggle'),
+    const shown = { title: document.title, place: text('place'), toggle: toggle.title,
                     open: !document.getElementById('words').hidden,
                     problem: text('words-problem'), task: text('words-task'),
                     comment: text('words-comment'), progress: text('words-progress'),
@@ -542,10 +578,14 @@ try {
   check(words.title === 'Zandrel — 1/10 · Black to live' &&
         words.place === '1/10 · Black to live · 0 of 10 solved',
         'the tab and the bar tell the problem, its task and the progress', JSON.stringify(words));
-  check(words.open && words.closed && words.problem.startsWith('Problem 1 of 10') &&
+  check(words.toggle === 'About this problem' && words.open && words.closed &&
+        words.problem.startsWith('Problem 1 of 10') &&
         words.task === 'Black to live' && words.comment === 'Black to live.' &&
         words.progress === '0 of 10 solved' && words.state === 'Not tried yet',
         'the bar\'s button opens and closes the problem\'s words as text', JSON.stringify(words));
+  await page.click('#words-toggle');
+  await sameGolden(page, 'page_words_en', 'the page with the problem\'s words open');
+  await page.click('#words-toggle');
   await page.click('#next-unsolved');
   await idle(page);
   const afterNext = await page.evaluate(() => document.title);
