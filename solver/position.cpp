@@ -1,5 +1,6 @@
 #include "solver/position.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace solver {
@@ -7,6 +8,8 @@ namespace solver {
 namespace {
 
 constexpr int offsets[4] = {1, -1, stride, -stride};
+// How far from its stones an open area is kept.
+constexpr int closeDistance = 2;
 
 struct Keys {
   std::uint64_t stone[3][cellCount];
@@ -55,18 +58,26 @@ std::string cellName(int cell) {
 }
 
 bool makeProblem(int width, int height, const std::vector<BoardPoint>& black,
-                 const std::vector<BoardPoint>& white, int defender, Problem& problem,
-                 std::string& error) {
+                 const std::vector<BoardPoint>& white, const std::vector<BoardPoint>& play,
+                 int defender, Problem& problem, std::string& error) {
   problem = Problem{};
   problem.width = width;
   problem.height = height;
   problem.defender = defender;
   problem.attacker = opponent(defender);
+  // The corner the stones and the moves span: beyond it the attacker is taken to own the board.
+  int columns = 1, rows = 1;
+  for (const std::vector<BoardPoint>* points : {&black, &white, &play})
+    for (const BoardPoint& s : *points)
+      if (s.column >= 1 && s.column <= width && s.row >= 1 && s.row <= height) {
+        columns = std::max(columns, s.column);
+        rows = std::max(rows, s.row);
+      }
   Position& p = problem.start;
   std::memset(p.cells, edgeCell, sizeof p.cells);
   for (int r = 1; r <= 19; ++r)
     for (int c = 1; c <= 19; ++c)
-      p.cells[cellOf(c, r)] = c <= width && r <= height ? emptyCell : openCell;
+      p.cells[cellOf(c, r)] = c <= columns && r <= rows ? emptyCell : openCell;
   int outside = 0;
   for (const std::vector<BoardPoint>* stones : {&black, &white})
     for (const BoardPoint& s : *stones) {
@@ -106,6 +117,45 @@ bool makeProblem(int width, int height, const std::vector<BoardPoint>& black,
       }
     }
   }
+  // An area the surrounding stones leave open (it reaches past the corner they span) is closed
+  // near the defender: points at most two steps from its stones through the area, and the
+  // book's moves. Beyond that the attacker is taken to own the board.
+  bool open = false;
+  for (int cell = 0; cell < cellCount && !open; ++cell)
+    if (problem.inRegion[cell])
+      for (const int d : offsets) open = open || p.cells[cell + d] == openCell;
+  if (open) {
+    int distance[cellCount];
+    std::fill(distance, distance + cellCount, 1000);
+    int queue[cellCount];
+    int head = 0, tail = 0;
+    for (int cell = 0; cell < cellCount; ++cell)
+      if (p.cells[cell] == defender) {
+        distance[cell] = 0;
+        queue[tail++] = cell;
+      }
+    while (head < tail) {
+      const int cell = queue[head++];
+      for (const int d : offsets) {
+        const int n = cell + d;
+        if (problem.inRegion[n] && distance[n] > distance[cell] + 1) {
+          distance[n] = distance[cell] + 1;
+          queue[tail++] = n;
+        }
+      }
+    }
+    bool hinted[cellCount] = {};
+    for (const BoardPoint& m : play)
+      if (m.column >= 1 && m.column <= 19 && m.row >= 1 && m.row <= 19)
+        hinted[cellOf(m.column, m.row)] = true;
+    for (int cell = 0; cell < cellCount; ++cell)
+      if (problem.inRegion[cell] && distance[cell] > closeDistance && !hinted[cell])
+        problem.inRegion[cell] = false;
+    problem.notes.push_back(std::string("the surrounding stones leave the ") +
+                            (defender == blackCell ? "Black" : "White") +
+                            " area open: it is closed two points from its stones");
+  }
+
   // Attacker chains with no liberty outside the area are inside it, capturable like any other;
   // the rest are walls, taken as safe.
   bool seen[cellCount] = {};
@@ -139,16 +189,6 @@ bool makeProblem(int width, int height, const std::vector<BoardPoint>& black,
       if (p.cells[cell] == emptyCell) p.cells[cell] = openCell;
       continue;
     }
-    for (const int d : offsets)
-      if (p.cells[cell + d] == openCell) {
-        const int n = cell + d;
-        const int c = columnOf(n), r = rowOf(n);
-        if (c > width || r > height) {
-          error = "not enclosed: the " + std::string(defender == blackCell ? "Black" : "White") +
-                  " area reaches the open side of the region at " + cellName(cell);
-          return false;
-        }
-      }
     if (problem.regionSize == maxRegionPoints) {
       error = "the region has more than " + std::to_string(maxRegionPoints) + " points";
       return false;
@@ -184,7 +224,7 @@ bool Rules::hasLiberty(const Position& position, int cell) {
     for (const int d : offsets) {
       const int n = at + d;
       const int value = position.cells[n];
-      if (value == emptyCell || value == openCell) return true;
+      if (value == emptyCell || (value == openCell && colour == problem_.attacker)) return true;
       if (value == colour && mark_[n] != generation_) {
         mark_[n] = generation_;
         stack_[top++] = n;
@@ -209,7 +249,7 @@ int Rules::liberties(const Position& position, int cell, int cap) {
     for (const int d : offsets) {
       const int n = at + d;
       const int value = position.cells[n];
-      if (value == openCell) return cap;
+      if (value == openCell && colour == problem_.attacker) return cap;
       if (value == emptyCell && mark_[n] != libertyMark) {
         mark_[n] = libertyMark;
         if (++count >= cap) return cap;
@@ -302,7 +342,6 @@ bool Rules::unconditionallyAlive(const Position& position, int colour) {
       const int at = stack_[--top];
       for (const int d : offsets) {
         const int n = at + d;
-        if (position.cells[n] == openCell) return true;  // a liberty nothing can take
         if (position.cells[n] == colour && chainOf[n] < 0) {
           chainOf[n] = chainCount;
           stack_[top++] = n;

@@ -23,7 +23,7 @@ enum Cell : std::int8_t {
   blackCell = 1,
   whiteCell = 2,
   edgeCell = 3,  // off the board
-  openCell = 4,  // outside the region: never played, always a liberty
+  openCell = 4,  // outside the region: never played; the attacker's ground, a liberty for it only
 };
 
 // The other colour of blackCell or whiteCell.
@@ -67,12 +67,13 @@ struct Problem {
   std::vector<std::string> notes;
 };
 
-// Builds the region for the defender's colour: its stones, and every empty point and attacker
-// chain they reach without crossing an attacker chain that keeps a liberty outside. False, with
-// the reason, when the defender has no stones, is not enclosed, or the region is too large.
+// Builds the region for the defender's colour inside the corner the stones and the points of
+// `play` (the book's moves) span: the defender's stones, and every empty point and attacker
+// chain they reach without crossing an attacker chain that keeps a liberty outside (a wall).
+// False, with the reason, when the defender has no stones or the region is too large.
 bool makeProblem(int width, int height, const std::vector<BoardPoint>& black,
-                 const std::vector<BoardPoint>& white, int defender, Problem& problem,
-                 std::string& error);
+                 const std::vector<BoardPoint>& white, const std::vector<BoardPoint>& play,
+                 int defender, Problem& problem, std::string& error);
 
 // Scratch space for the rules' chain walks, reused across moves.
 class Rules {
@@ -87,8 +88,7 @@ class Rules {
   bool hasLiberty(const Position& position, int cell);
   // Number of liberties of the chain at the cell, counting at most `cap`.
   int liberties(const Position& position, int cell, int cap);
-  // Whether some chain of `colour` is alive even if its opponent moves forever (Benson), or
-  // touches the outside.
+  // Whether some chain of `colour` is alive even if its opponent moves forever (Benson).
   bool unconditionallyAlive(const Position& position, int colour);
 
   const Problem& problem() const { return problem_; }

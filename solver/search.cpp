@@ -70,9 +70,10 @@ void Search::store(std::uint64_t key, std::uint32_t pn, std::uint32_t dn, std::u
   *slot = Entry{key, pn, dn, work, 0};
 }
 
-int Search::winnerAt(const Position& position) {
+int Search::winnerAt(const Position& position, bool lookForLife) {
   if (position.stones[problem_.defender] == 0) return problem_.attacker;
-  if (rules_.unconditionallyAlive(position, problem_.defender)) return problem_.defender;
+  if (lookForLife && rules_.unconditionallyAlive(position, problem_.defender))
+    return problem_.defender;
   return 0;
 }
 
@@ -123,15 +124,18 @@ bool Search::outOfBudget() {
   return aborted_;
 }
 
-std::uint32_t Search::mid(const Position& position, int depth, std::uint32_t thresholdPn,
-                          std::uint32_t thresholdDn) {
+Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t thresholdPn,
+                            std::uint32_t thresholdDn) {
   ++callNodes_;
   ++totalNodes_;
   const std::uint64_t key = keyOf(position);
-  const int winner = winnerAt(position);
+  // The attacker's moves never make the defender unconditionally alive, so life is looked for
+  // only after the defender's.
+  const int winner = winnerAt(position, depth == 0 || position.toMove == problem_.attacker);
   if (winner != 0) {
-    store(key, winner == prover_ ? 0 : infinity, winner == prover_ ? infinity : 0, 1);
-    return 1;
+    const Numbers end{winner == prover_ ? 0 : infinity, winner == prover_ ? infinity : 0, 1};
+    store(key, end.pn, end.dn, 1);
+    return end;
   }
   Frame& f = frames_[static_cast<std::size_t>(depth)];
   const bool proverMoves = position.toMove == prover_;
@@ -156,6 +160,12 @@ std::uint32_t Search::mid(const Position& position, int depth, std::uint32_t thr
     } else {
       f.fixed[at] = false;
       f.keys[at] = keyOf(child);
+      f.pn[at] = 1;
+      f.dn[at] = 1;
+      if (const Entry* e = find(f.keys[at])) {
+        f.pn[at] = e->pn;
+        f.dn[at] = e->dn;
+      }
     }
     if (fixedWinner != 0) {
       f.pn[at] = fixedWinner == prover_ ? 0 : infinity;
@@ -165,21 +175,14 @@ std::uint32_t Search::mid(const Position& position, int depth, std::uint32_t thr
   std::uint32_t work = 1;
   std::uint32_t pn = 0, dn = 0;
   for (;;) {
-    // The node's numbers from its children's, and the child to follow.
+    // The node's numbers from its children's, and the child to follow. Only the child searched
+    // last changes between passes; the others are read from the frame.
     pn = proverMoves ? infinity : 0;
     dn = proverMoves ? 0 : infinity;
     int best = -1;
     std::uint32_t bestValue = infinity + 1, secondValue = infinity;
-    std::uint32_t bestPn = 0, bestDn = 0;
     for (int i = 0; i < f.count; ++i) {
-      std::uint32_t cpn = 1, cdn = 1;
-      if (f.fixed[i]) {
-        cpn = f.pn[i];
-        cdn = f.dn[i];
-      } else if (const Entry* e = find(f.keys[i])) {
-        cpn = e->pn;
-        cdn = e->dn;
-      }
+      const std::uint32_t cpn = f.pn[i], cdn = f.dn[i];
       const std::uint32_t value = proverMoves ? cpn : cdn;
       if (proverMoves) {
         pn = std::min(pn, cpn);
@@ -192,32 +195,38 @@ std::uint32_t Search::mid(const Position& position, int depth, std::uint32_t thr
         secondValue = bestValue;
         bestValue = value;
         best = i;
-        bestPn = cpn;
-        bestDn = cdn;
       } else if (value < secondValue) {
         secondValue = value;
       }
     }
-    if (pn >= thresholdPn || dn >= thresholdDn || best < 0 || f.fixed[best] || outOfBudget()) break;
+    if (pn >= thresholdPn || dn >= thresholdDn || best < 0 || f.fixed[best] || outOfBudget())
+      break;
+    // The 1 + 1/4 trick: a child keeps the search a little past its sibling's number, which
+    // saves most of the returns to the parent.
+    const std::uint32_t second = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(secondValue + secondValue / 4, infinity - 1));
     std::uint32_t childPn, childDn;
-    const std::uint32_t second = std::min(secondValue, infinity - 1);
     if (proverMoves) {
       childPn = std::min(thresholdPn, second + 1);
-      childDn = thresholdDn >= infinity ? infinity
-                                        : static_cast<std::uint32_t>(thresholdDn - (dn - bestDn));
+      childDn = thresholdDn >= infinity
+                    ? infinity
+                    : static_cast<std::uint32_t>(thresholdDn - (dn - f.dn[best]));
     } else {
       childDn = std::min(thresholdDn, second + 1);
-      childPn = thresholdPn >= infinity ? infinity
-                                        : static_cast<std::uint32_t>(thresholdPn - (pn - bestPn));
+      childPn = thresholdPn >= infinity
+                    ? infinity
+                    : static_cast<std::uint32_t>(thresholdPn - (pn - f.pn[best]));
     }
     Position child = position;
     rules_.play(child, f.moves[best], koMaster_);
-    work = add(work, mid(child, depth + 1, childPn, childDn));
-    (void)bestPn;
+    const Numbers result = mid(child, depth + 1, childPn, childDn);
+    f.pn[best] = result.pn;
+    f.dn[best] = result.dn;
+    work = add(work, result.work);
   }
   path_.pop_back();
   if (!aborted_) store(key, pn, dn, work);
-  return work;
+  return Numbers{pn, dn, work};
 }
 
 Outcome Search::prove(const Position& position, int prover, int koMaster) {

@@ -48,8 +48,8 @@ class Search {
   std::uint32_t work(const Position& position, int prover, int koMaster);
 
   // Whether the game is over at the position, and if so who reached the goal: the winner's
-  // colour, or 0 when it goes on.
-  int winnerAt(const Position& position);
+  // colour, or 0 when it goes on. Life is looked for only with `lookForLife`.
+  int winnerAt(const Position& position, bool lookForLife = true);
 
   std::int64_t nodes() const { return totalNodes_; }
   const Problem& problem() const { return problem_; }
@@ -76,8 +76,12 @@ class Search {
   Entry* find(std::uint64_t key);
   void store(std::uint64_t key, std::uint32_t pn, std::uint32_t dn, std::uint32_t work);
   int orderMoves(const Position& position, int* moves, bool prune);
-  std::uint32_t mid(const Position& position, int depth, std::uint32_t thresholdPn,
-                    std::uint32_t thresholdDn);
+  struct Numbers {
+    std::uint32_t pn, dn, work;
+  };
+  // One df-pn step: searches below the position until its numbers reach a threshold.
+  Numbers mid(const Position& position, int depth, std::uint32_t thresholdPn,
+              std::uint32_t thresholdDn);
   bool outOfBudget();
 
   const Problem& problem_;

@@ -28,9 +28,8 @@ BoardPoint toPoint(int cell) {
 // A table in proportion to the region: small problems stay quick to set up.
 int tableBitsFor(const Problem& problem) {
   if (problem.regionSize <= 10) return 14;
-  if (problem.regionSize <= 16) return 17;
-  if (problem.regionSize <= 24) return 20;
-  return 22;
+  if (problem.regionSize <= 16) return 18;
+  return 21;
 }
 
 bool nextToStone(const Position& position, int cell) {
@@ -298,10 +297,11 @@ bool solve(const Setup& setup, Goal goal, const SolveOptions& options, Solution&
   solution = Solution{};
   solution.goal = goal;
   auto problem = std::make_unique<Problem>();
-  if (!makeProblem(setup.width, setup.height, setup.black, setup.white,
+  if (!makeProblem(setup.width, setup.height, setup.black, setup.white, setup.play,
                    goal == Goal::live ? blackCell : whiteCell, *problem, error))
     return false;
   solution.notes = problem->notes;
+  solution.regionSize = problem->regionSize;
   auto search = std::make_unique<Search>(*problem, tableBitsFor(*problem));
   search->setBudget(options.budget.nodes, options.budget.seconds);
   const Position& root = problem->start;
@@ -349,7 +349,7 @@ bool checkTree(const Setup& setup, std::optional<Goal> goal, const std::vector<P
   std::unique_ptr<Search> search;
   auto setUp = [&](Goal g, std::string& why) {
     auto p = std::make_unique<Problem>();
-    if (!makeProblem(setup.width, setup.height, setup.black, setup.white,
+    if (!makeProblem(setup.width, setup.height, setup.black, setup.white, setup.play,
                      g == Goal::live ? blackCell : whiteCell, *p, why))
       return false;
     problem = std::move(p);
@@ -383,7 +383,11 @@ bool checkTree(const Setup& setup, std::optional<Goal> goal, const std::vector<P
         continue;
       }
       Position child = problem->start;
-      if (!search->rules().play(child, move, 0)) break;
+      if (!search->rules().play(child, move, 0)) {
+        reasons += std::string(reasons.empty() ? "" : "; ") + goalName(g) +
+                   ": the first correct move is outside the region";
+        continue;
+      }
       const Verdict v = search->judge(child);
       const auto rank = [](Verdict x) {
         return x == Verdict::correct ? 3 : x == Verdict::ko ? 2 : x == Verdict::unknown ? 1 : 0;
@@ -468,7 +472,7 @@ bool checkTree(const Setup& setup, std::optional<Goal> goal, const std::vector<P
 Verdict judgeLine(const Setup& setup, Goal goal, const Line& line, const Budget& budget,
                   std::string& error) {
   auto problem = std::make_unique<Problem>();
-  if (!makeProblem(setup.width, setup.height, setup.black, setup.white,
+  if (!makeProblem(setup.width, setup.height, setup.black, setup.white, setup.play,
                    goal == Goal::live ? blackCell : whiteCell, *problem, error))
     return Verdict::unknown;
   auto search = std::make_unique<Search>(*problem, tableBitsFor(*problem));

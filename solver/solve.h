@@ -24,6 +24,7 @@ std::optional<Goal> goalOfTask(const std::string& task);
 struct Setup {
   int width = 0, height = 0;
   std::vector<BoardPoint> black, white;
+  std::vector<BoardPoint> play;  // points the book plays: the region reaches them
 };
 
 // How much one search (one position judged) may spend.
@@ -46,6 +47,7 @@ struct Solution {
   int refutations = 0;                 // wrong first moves shown with White's winning reply
   std::vector<std::string> notes;      // what the model assumed for this problem
   std::int64_t searched = 0;           // nodes
+  int regionSize = 0;                  // points the search may play
 };
 
 struct SolveOptions {
@@ -59,7 +61,7 @@ struct SolveOptions {
 };
 
 // Solves the problem for the goal. False, with the reason, when the model cannot pose it (no
-// stones to live or kill, the area not enclosed, too large).
+// stones to live or kill, too large).
 bool solve(const Setup& setup, Goal goal, const SolveOptions& options, Solution& solution,
            std::string& error);
 

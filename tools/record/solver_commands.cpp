@@ -33,7 +33,10 @@ std::string sgfText(const std::string& text) {
 }  // namespace
 
 solver::Setup setupOf(const Problem& problem) {
-  return solver::Setup{problem.width, problem.height, problem.black, problem.white};
+  solver::Setup setup{problem.width, problem.height, problem.black, problem.white, {}};
+  for (const ProblemNode& n : problem.nodes)
+    if (!GoBoard::isPass(n.column, n.row)) setup.play.push_back(BoardPoint{n.column, n.row});
+  return setup;
 }
 
 solver::Line firstCorrectLine(const std::vector<ProblemNode>& nodes) {
