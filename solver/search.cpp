@@ -199,8 +199,7 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
         secondValue = value;
       }
     }
-    if (pn >= thresholdPn || dn >= thresholdDn || best < 0 || f.fixed[best] || outOfBudget())
-      break;
+    if (pn >= thresholdPn || dn >= thresholdDn || best < 0 || f.fixed[best] || outOfBudget()) break;
     // The 1 + 1/4 trick: a child keeps the search a little past its sibling's number, which
     // saves most of the returns to the parent.
     const std::uint32_t second = static_cast<std::uint32_t>(

@@ -119,8 +119,8 @@ int main(int argc, char** argv) {
         ++bookJudged;
         if (first == solution.verdict) ++bookAgrees;
       }
-      line += " region " + std::to_string(solution.regionSize) + " " + solver::goalName(goal) + " " +
-              solver::verdictName(solution.verdict) + " " + std::to_string(spent) + "s " +
+      line += " region " + std::to_string(solution.regionSize) + " " + solver::goalName(goal) +
+              " " + solver::verdictName(solution.verdict) + " " + std::to_string(spent) + "s " +
               std::to_string(solution.searched) + " nodes";
       if (trees && solution.verdict == solver::Verdict::correct) {
         options.writeTree = true;
@@ -152,8 +152,8 @@ int main(int argc, char** argv) {
     for (const std::size_t s : treeSizes) total += s;
     std::cout << "trees written: " << treeSizes.size() << ", nodes median "
               << treeSizes[treeSizes.size() / 2] << ", mean " << total / treeSizes.size()
-              << ", largest " << treeSizes.back() << ", every defence answered in "
-              << completeTrees << "\n";
+              << ", largest " << treeSizes.back() << ", every defence answered in " << completeTrees
+              << "\n";
   }
   return 0;
 }
