@@ -9,7 +9,7 @@ SANITIZE ?= -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-fra
 SANITIZE_OPTIMIZE ?= -O2 -g1
 SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan_suppressions.txt
 
-.PHONY: all deps configure build run test bench bench-check clean web fuzz
+.PHONY: all deps configure build run test bench bench-check clean web fuzz solver-long solver-gnugo
 
 all: build
 
@@ -43,6 +43,20 @@ bench: deps build
 # Fails, naming each budget missed, when a benchmark's median exceeds bench/budgets.txt.
 bench-check: deps build
 	@cmake -DBUILD_DIR=$(BUILD) -P bench/bench_check.cmake
+
+# The solver over the four classical collections (beside the repository): how many problems it
+# decides within 1, 10 and 60 s and the sizes of the trees it writes (docs/performance.md). Long:
+# SOLVER_SECONDS limits each search, SOLVER_EVERY=N takes every Nth problem.
+SOLVER_SECONDS ?= 60
+SOLVER_EVERY ?= 1
+LIBRARY_SOURCES ?= $(CURDIR)/../shared/library-sources
+solver-long: build
+	./$(BUILD)/zandrel-solver-survey --seconds $(SOLVER_SECONDS) --every $(SOLVER_EVERY) --trees \
+	  $(addprefix $(LIBRARY_SOURCES)/,xuanxuan-qijing.sgf guanzi-pu.sgf gokyo-shumyo.sgf gokyo-seimyo.sgf)
+
+# GNU Go's life-and-death reader as a second opinion on the built-in problems' first moves.
+solver-gnugo: deps build
+	scripts/gnugo-second-opinion $(BUILD)/zandrel-record problems/sgf/*.sgf
 
 # The browser program: build-web/index.html (emscripten; the generated sources come from $(BUILD)).
 web: deps configure

@@ -21,10 +21,11 @@
 namespace {
 
 const char* const usage =
-    "usage: zandrel-solver-survey [--seconds S] [--trees] [--from N] [--count N] FILE.sgf...\n"
+    "usage: zandrel-solver-survey [--seconds S] [--trees] [--from N] [--count N] [--every N]\n"
+    "                             FILE.sgf...\n"
     "Judges every problem the importer can make a record of, each search limited to S seconds\n"
     "(default 1); with --trees also writes each proven tree and counts its nodes. --from and\n"
-    "--count take a slice of the problems, in order over all files.\n";
+    "--count take a slice of the problems, in order over all files; --every N every Nth of them.\n";
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -36,15 +37,17 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   double limit = 1;
   bool trees = false;
-  long from = 0, count = -1;
+  long from = 0, count = -1, every = 1;
   std::vector<std::string> files;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if ((a == "--seconds" || a == "--from" || a == "--count") && i + 1 < args.size()) {
+    if ((a == "--seconds" || a == "--from" || a == "--count" || a == "--every") &&
+        i + 1 < args.size()) {
       const double value = std::atof(args[++i].c_str());
       if (a == "--seconds") limit = value;
       if (a == "--from") from = static_cast<long>(value);
       if (a == "--count") count = static_cast<long>(value);
+      if (a == "--every") every = std::max(1L, static_cast<long>(value));
     } else if (a == "--trees") {
       trees = true;
     } else if (!a.empty() && a[0] == '-') {
@@ -78,7 +81,8 @@ int main(int argc, char** argv) {
       RecordFault fault{};
       if (!writeProblemRecord(p.description(storage), record, sizeof record, fault)) continue;
       ++index;
-      if (index < from || (count >= 0 && index >= from + count)) continue;
+      if (index < from || (count >= 0 && index >= from + count) || (index - from) % every != 0)
+        continue;
       ++problems;
       const record::Problem book = record::fromImported(p);
       const solver::Setup setup = record::setupOf(book);
@@ -89,7 +93,10 @@ int main(int argc, char** argv) {
       std::string line = path.substr(path.find_last_of('/') + 1) + " " + std::to_string(p.index);
       solver::Goal goal;
       std::string reason, error;
-      if (!record::chooseGoal(setup, p.task, bookLine, budget, goal, reason, error)) {
+      // The goal is chosen on a short budget; the problem's own judgement gets the full one.
+      solver::Budget choosing = budget;
+      choosing.seconds = std::min(limit, 0.25);
+      if (!record::chooseGoal(setup, p.task, bookLine, choosing, goal, reason, error)) {
         // The model cannot pose it: say the first reason, shortened to its kind.
         std::string kind = error.substr(error.find(": ") + 2);
         kind = kind.substr(0, kind.find(':'));
