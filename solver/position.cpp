@@ -119,7 +119,8 @@ bool makeProblem(int width, int height, const std::vector<BoardPoint>& black,
   }
   // An area the surrounding stones leave open (it reaches past the corner they span) is closed
   // near the defender: points at most two steps from its stones through the area, and the
-  // book's moves. Beyond that the attacker is taken to own the board.
+  // book's moves with the points beside them. Beyond that the attacker is taken to own the
+  // board.
   bool open = false;
   for (int cell = 0; cell < cellCount && !open; ++cell)
     if (problem.inRegion[cell])
@@ -145,15 +146,19 @@ bool makeProblem(int width, int height, const std::vector<BoardPoint>& black,
       }
     }
     bool hinted[cellCount] = {};
+    // The book's moves, and the points beside them: the room those moves are played for.
     for (const BoardPoint& m : play)
-      if (m.column >= 1 && m.column <= 19 && m.row >= 1 && m.row <= 19)
-        hinted[cellOf(m.column, m.row)] = true;
+      if (m.column >= 1 && m.column <= 19 && m.row >= 1 && m.row <= 19) {
+        const int cell = cellOf(m.column, m.row);
+        hinted[cell] = true;
+        for (const int d : offsets) hinted[cell + d] = true;
+      }
     for (int cell = 0; cell < cellCount; ++cell)
       if (problem.inRegion[cell] && distance[cell] > closeDistance && !hinted[cell])
         problem.inRegion[cell] = false;
     problem.notes.push_back(std::string("the surrounding stones leave the ") +
                             (defender == blackCell ? "Black" : "White") +
-                            " area open: it is closed two points from its stones");
+                            " area open: it is closed two points from its stones and beside the book's moves");
   }
 
   // Attacker chains with no liberty outside the area are inside it, capturable like any other;
