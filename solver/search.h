@@ -33,6 +33,8 @@ class Search {
 
   // The most nodes (and seconds, 0 for no limit) one call of judge() or prove() may spend.
   void setBudget(std::int64_t nodes, double seconds = 0);
+  std::int64_t budgetNodes() const { return budgetNodes_; }
+  double budgetSeconds() const { return budgetSeconds_; }
 
   // Black's result from the position.
   Verdict judge(const Position& position);

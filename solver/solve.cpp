@@ -106,6 +106,10 @@ bool TreeBuilder::settled(const Position& position, int prover) {
   if (s_.winnerAt(position) == prover) return true;
   const int master = opponent(prover);
   bool held = true;
+  // A short look: a position that needs a long proof to hold is not settled.
+  const std::int64_t nodes = s_.budgetNodes();
+  const double seconds = s_.budgetSeconds();
+  s_.setBudget(std::min(nodes, settleBudget), seconds);
   for (const int move : s_.legalMoves(position)) {
     if (move == passMove) continue;
     Position child = position;
@@ -118,6 +122,7 @@ bool TreeBuilder::settled(const Position& position, int prover) {
       break;
     }
   }
+  s_.setBudget(nodes, seconds);
   return held;
 }
 
