@@ -307,6 +307,8 @@ bool solve(const Setup& setup, Goal goal, const SolveOptions& options, Solution&
     return false;
   solution.notes = problem->notes;
   solution.regionSize = problem->regionSize;
+  for (int i = 0; i < problem->regionSize; ++i)
+    solution.emptyPoints += problem->start.cells[problem->regionCells[i]] == emptyCell;
   auto search = std::make_unique<Search>(*problem, tableBitsFor(*problem));
   search->setBudget(options.budget.nodes, options.budget.seconds);
   const Position& root = problem->start;

@@ -48,6 +48,7 @@ struct Solution {
   std::vector<std::string> notes;      // what the model assumed for this problem
   std::int64_t searched = 0;           // nodes
   int regionSize = 0;                  // points the search may play
+  int emptyPoints = 0;                 // of them, empty at the start
 };
 
 struct SolveOptions {
