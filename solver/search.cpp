@@ -298,8 +298,11 @@ std::vector<int> Search::winningMoves(const Position& position, int prover, int 
     if (prove(child, prover, koMaster) == Outcome::proven)
       found.emplace_back(work(child, prover, koMaster), candidates[i]);
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // A pass last: a move on the board shows more.
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    return std::make_pair(a.second == passMove, a.first) <
+           std::make_pair(b.second == passMove, b.first);
+  });
   for (const auto& f : found) moves.push_back(f.second);
   return moves;
 }

@@ -190,9 +190,10 @@ void TreeBuilder::refutation(int node, Verdict verdict) {
     const Position position = nodes_[static_cast<std::size_t>(node)].position;
     const std::vector<int> replies = s_.winningMoves(position, whiteCell, blackCell);
     if (replies.empty() || room() < 1) return;
+    const bool endsGame = replies[0] == passMove && position.lastPassed;
     const int reply = add(node, replies[0]);
     const Node& answered = nodes_[static_cast<std::size_t>(reply)];
-    if (answered.depth + 2 > refutationDepth || room() < 2 || settled(answered.position, whiteCell))
+    if (endsGame || answered.depth + 2 > refutationDepth || room() < 2 || settled(answered.position, whiteCell))
       return;
     // Black's most stubborn try: the one White's proof is largest against.
     std::pair<std::uint32_t, int> hardest{0, -1};
