@@ -126,8 +126,9 @@ int main(int argc, char** argv) {
         ++bookJudged;
         if (first == solution.verdict) ++bookAgrees;
       }
-      line += " region " + std::to_string(solution.regionSize) + " " + solver::goalName(goal) +
-              " " + solver::verdictName(solution.verdict) + " " + std::to_string(spent) + "s " +
+      line += " region " + std::to_string(solution.regionSize) + " empty " +
+              std::to_string(solution.emptyPoints) + " " + solver::goalName(goal) + " " +
+              solver::verdictName(solution.verdict) + " " + std::to_string(spent) + "s " +
               std::to_string(solution.searched) + " nodes";
       if (trees && solution.verdict == solver::Verdict::correct) {
         options.writeTree = true;
