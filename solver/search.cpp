@@ -100,7 +100,7 @@ int Search::orderMoves(const Position& position, int* moves, bool prune) {
     if (prune && own + ownEdge == 4 && own > 0) continue;
     // Eye shape: the point with the most empty neighbours is the vital point of a space; a
     // point at the stones is where the fighting is.
-    const int score = 3 * space + 2 * foe + own + (position.cells[cell] == emptyCell ? 0 : 0);
+    const int score = 3 * space + 2 * foe + own;
     int at = count++;
     while (at > 0 && scores[at - 1] < score) {
       scores[at] = scores[at - 1];

@@ -62,7 +62,7 @@ class Search {
     std::uint64_t key;
     std::uint32_t pn, dn;
     std::uint32_t work;
-    std::uint32_t unused;
+    std::uint32_t padding;  // keeps an entry at 24 bytes
   };
   // A node's children on the way down: made once, re-read from the table on every pass.
   struct Frame {
