@@ -9,7 +9,7 @@ namespace {
 
 constexpr int offsets[4] = {1, -1, stride, -stride};
 // How far from its stones an open area is kept.
-constexpr int closeDistance = 2;
+constexpr int closeDistance = 3;
 
 struct Keys {
   std::uint64_t stone[3][cellCount];
@@ -118,7 +118,7 @@ bool makeProblem(int width, int height, const std::vector<BoardPoint>& black,
     }
   }
   // An area the surrounding stones leave open (it reaches past the corner they span) is closed
-  // near the defender: points at most two steps from its stones through the area, and the
+  // near the defender: points at most three steps from its stones through the area, and the
   // book's moves with the points beside them. Beyond that the attacker is taken to own the
   // board.
   bool open = false;
@@ -156,9 +156,10 @@ bool makeProblem(int width, int height, const std::vector<BoardPoint>& black,
     for (int cell = 0; cell < cellCount; ++cell)
       if (problem.inRegion[cell] && distance[cell] > closeDistance && !hinted[cell])
         problem.inRegion[cell] = false;
-    problem.notes.push_back(std::string("the surrounding stones leave the ") +
-                            (defender == blackCell ? "Black" : "White") +
-                            " area open: it is closed two points from its stones and beside the book's moves");
+    problem.notes.push_back(
+        std::string("the surrounding stones leave the ") +
+        (defender == blackCell ? "Black" : "White") +
+        " area open: it is closed three points from its stones and beside the book's moves");
   }
 
   // Attacker chains with no liberty outside the area are inside it, capturable like any other;
