@@ -118,8 +118,8 @@ bool Search::outOfBudget() {
   if (aborted_) return true;
   if (callNodes_ >= budgetNodes_) aborted_ = true;
   if (budgetSeconds_ > 0 && (callNodes_ & 1023) == 0) {
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started_;
-    if (spent.count() >= budgetSeconds_) aborted_ = true;
+    const double spent = static_cast<double>(std::clock() - started_) / CLOCKS_PER_SEC;
+    if (spent >= budgetSeconds_) aborted_ = true;
   }
   return aborted_;
 }
@@ -235,7 +235,7 @@ Outcome Search::prove(const Position& position, int prover, int koMaster) {
   path_.clear();
   callNodes_ = 0;
   aborted_ = false;
-  started_ = std::chrono::steady_clock::now();
+  started_ = std::clock();
   const std::uint64_t key = keyOf(position);
   for (;;) {
     if (const Entry* e = find(key)) {

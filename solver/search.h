@@ -5,8 +5,8 @@
 // result that needs a ko to be won comes out as ko.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "solver/position.h"
@@ -31,7 +31,7 @@ class Search {
   // A table of 2^tableBits entries (24 bytes each), allocated here once.
   Search(const Problem& problem, int tableBits = 20);
 
-  // The most nodes (and seconds, 0 for no limit) one call of judge() or prove() may spend.
+  // The most nodes (and seconds of processor time, 0 for no limit) one call of prove() may spend.
   void setBudget(std::int64_t nodes, double seconds = 0);
   std::int64_t budgetNodes() const { return budgetNodes_; }
   double budgetSeconds() const { return budgetSeconds_; }
@@ -99,7 +99,7 @@ class Search {
   double budgetSeconds_ = 0;
   std::int64_t callNodes_ = 0;
   std::int64_t totalNodes_ = 0;
-  std::chrono::steady_clock::time_point started_;
+  std::clock_t started_ = 0;  // processor time: a busy machine does not shrink a budget
   bool aborted_ = false;
 };
 

@@ -2,9 +2,9 @@
 // solver-long`): how many problems it proves within a time limit, how long each took, how large
 // their regions and written trees are. One line a problem on stdout, a summary at the end.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -27,8 +27,9 @@ const char* const usage =
     "(default 1); with --trees also writes each proven tree and counts its nodes. --from and\n"
     "--count take a slice of the problems, in order over all files; --every N every Nth of them.\n";
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Processor time, as the search's budget counts it: the figures do not follow the machine's load.
+double secondsSince(std::clock_t start) {
+  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 }  // namespace
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
       options.judgeFirstMoves = false;
       options.writeTree = false;
       solver::Solution solution;
-      const auto start = std::chrono::steady_clock::now();
+      const std::clock_t start = std::clock();
       if (!solver::solve(setup, goal, options, solution, error)) {
         outcomes["not posed"] += 1;
         std::cout << line << " not-posed " << error << '\n';
