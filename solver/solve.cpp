@@ -193,7 +193,8 @@ void TreeBuilder::refutation(int node, Verdict verdict) {
     const bool endsGame = replies[0] == passMove && position.lastPassed;
     const int reply = add(node, replies[0]);
     const Node& answered = nodes_[static_cast<std::size_t>(reply)];
-    if (endsGame || answered.depth + 2 > refutationDepth || room() < 2 || settled(answered.position, whiteCell))
+    if (endsGame || answered.depth + 2 > refutationDepth || room() < 2 ||
+        settled(answered.position, whiteCell))
       return;
     // Black's most stubborn try: the one White's proof is largest against.
     std::pair<std::uint32_t, int> hardest{0, -1};
@@ -433,7 +434,9 @@ bool checkTree(const Setup& setup, std::optional<Goal> goal, const std::vector<P
     Position position = positions[depth - 1];
     const bool endsGame = move == passMove && position.lastPassed;
     if (move < 0 || !s.rules().play(position, move, 0)) {
-      result.disagreements.push_back(Disagreement{line, "illegal by the rules"});
+      const bool outside = move > 0 && !problem->inRegion[move];
+      result.disagreements.push_back(Disagreement{
+          line, outside ? "outside the solver's region: not judged" : "illegal by the rules"});
       over[depth] = true;
       continue;
     }
