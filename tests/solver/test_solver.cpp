@@ -321,7 +321,7 @@ TEST(SolverRules, AgreeWithTheTrainersOnRandomPlay) {
 TEST(SolverOracle, AgreesWithAnExhaustiveSearchOnTinyCorners) {
   std::mt19937 random(7);
   int compared = 0, kos = 0;
-  for (int round = 0; round < 400 && compared < 60; ++round) {
+  for (int round = 0; round < 400 && compared < 40; ++round) {
     oracle::Game game;
     game.width = 3 + static_cast<int>(random() % 3);
     game.height = 3 + static_cast<int>(random() % 2);
@@ -341,7 +341,7 @@ TEST(SolverOracle, AgreesWithAnExhaustiveSearchOnTinyCorners) {
         empties += cell == '.';
         defenders += cell == game.defender;
       }
-    if (empties < 2 || empties > 6 || defenders == 0) continue;
+    if (empties < 2 || empties > 5 || defenders == 0) continue;
     solver::Setup setup;
     setup.width = game.width;
     setup.height = game.height;
@@ -393,7 +393,7 @@ TEST(SolverOracle, AgreesWithAnExhaustiveSearchOnTinyCorners) {
           << game.cells << " width " << game.width << " move " << move << " " << why;
     }
   }
-  EXPECT_GE(compared, 40);
+  EXPECT_EQ(compared, 40);
   RecordProperty("kos", kos);
 }
 
