@@ -11,9 +11,12 @@ constexpr std::uint32_t infinity = 0x3fffffff;
 constexpr int maxDepth = 160;
 constexpr int offsets[4] = {1, -1, stride, -stride};
 
+// A sum of proof numbers, kept below infinity unless one of them is: a large sum is not a
+// disproof, and must not read as one (the search would stop with nothing solved).
 std::uint32_t add(std::uint32_t a, std::uint32_t b) {
+  if (a >= infinity || b >= infinity) return infinity;
   const std::uint64_t sum = std::uint64_t{a} + b;
-  return sum >= infinity ? infinity : static_cast<std::uint32_t>(sum);
+  return sum >= infinity - 1 ? infinity - 1 : static_cast<std::uint32_t>(sum);
 }
 
 }  // namespace
@@ -199,7 +202,7 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
         secondValue = value;
       }
     }
-    if (pn >= thresholdPn || dn >= thresholdDn || best < 0 || f.fixed[best] || outOfBudget()) break;
+    if (outOfBudget() || pn >= thresholdPn || dn >= thresholdDn || best < 0 || f.fixed[best]) break;
     // The 1 + 1/4 trick: a child keeps the search a little past its sibling's number, which
     // saves most of the returns to the parent.
     const std::uint32_t second = static_cast<std::uint32_t>(
