@@ -9,7 +9,7 @@ SANITIZE ?= -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-fra
 SANITIZE_OPTIMIZE ?= -O2 -g1
 SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan_suppressions.txt
 
-.PHONY: all deps configure build run test bench bench-check clean web fuzz package
+.PHONY: all deps configure build run test bench bench-check clean web fuzz package solver-long solver-gnugo
 
 all: build
 
@@ -53,6 +53,22 @@ package: deps build
 
 # The browser program: build-web/index.html, with its service worker, manifest and icons beside it
 # (emscripten; the generated sources and the icons come from $(BUILD)).
+
+# The solver over the four classical collections (beside the repository): how many problems it
+# decides within 1, 10 and 60 s and the sizes of the trees it writes (docs/performance.md). Long:
+# SOLVER_SECONDS limits each search, SOLVER_EVERY=N takes every Nth problem.
+SOLVER_SECONDS ?= 60
+SOLVER_EVERY ?= 1
+LIBRARY_SOURCES ?= $(CURDIR)/../shared/library-sources
+solver-long: build
+	./$(BUILD)/zandrel-solver-survey --seconds $(SOLVER_SECONDS) --every $(SOLVER_EVERY) --trees \
+	  $(addprefix $(LIBRARY_SOURCES)/,xuanxuan-qijing.sgf guanzi-pu.sgf gokyo-shumyo.sgf gokyo-seimyo.sgf)
+
+# GNU Go's life-and-death reader as a second opinion on the built-in problems' first moves.
+solver-gnugo: deps build
+	scripts/gnugo-second-opinion $(BUILD)/zandrel-record problems/sgf/*.sgf
+
+# The browser program: build-web/index.html (emscripten; the generated sources come from $(BUILD)).
 web: deps configure
 	@cmake --build $(BUILD) -j $(JOBS) --target zandrel_resources zandrel_icons
 	@JOBS=$(JOBS) platform/web/build.sh $(BUILD) build-web

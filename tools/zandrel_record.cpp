@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -25,16 +27,22 @@
 #include "tools/common/program_info.h"
 #include "tools/record/problem_source.h"
 #include "tools/record/record_check.h"
+#include "tools/record/solver_commands.h"
 
 namespace {
 
 const char* const usage =
-    "usage: zandrel-record encode FILE.sgf...         one record line per SGF problem\n"
+    "usage: zandrel-record encode [--complete] FILE.sgf...  one record line per SGF problem\n"
     "       zandrel-record decode RECORD-OR-FILE...   the records as SGF\n"
     "       zandrel-record show RECORD-OR-FILE...     region diagram and tree\n"
     "       zandrel-record check RECORD-OR-FILE...    replay and judge every problem\n"
+    "       zandrel-record check --prove [--seconds S] RECORD-OR-FILE...\n"
+    "                                                 prove every line of every tree\n"
+    "       zandrel-record solve [--seconds S] FILE.sgf...  SGF with a proven, complete tree\n"
     "A FILE of records holds one record a line; an argument that names no file is a record.\n"
-    "Files of up to 16 MiB are read; an empty file is refused.\n";
+    "check --prove also takes SGF files. --complete replaces each tree the solver proves by its\n"
+    "complete tree, the book's line first. --seconds limits each search (default: 20 million\n"
+    "nodes). Files of up to 16 MiB are read; an empty file is refused.\n";
 
 // The largest input read: far beyond any problem or catalogue, and small enough to hold at once.
 constexpr std::size_t largestInput = std::size_t{16} << 20;
@@ -99,7 +107,7 @@ struct EncodeCounts {
 
 // Every problem of one SGF file; what is skipped is said, with its place.
 void encodeFile(const std::string& path, std::string& out, std::vector<std::string>& messages,
-                EncodeCounts& counts) {
+                EncodeCounts& counts, bool complete) {
   std::string text, error;
   if (!readFile(path, text, error)) {
     messages.push_back(error);
@@ -124,7 +132,12 @@ void encodeFile(const std::string& path, std::string& out, std::vector<std::stri
     return collection ? "problem " + std::to_string(index) + ": " : std::string();
   };
   std::size_t refused = 0;
-  for (const sgfimport::ImportedProblem& p : result.problems) {
+  for (sgfimport::ImportedProblem p : result.problems) {
+    if (complete) {
+      std::string note;
+      record::completeImported(p, solver::Budget{}, note);
+      p.changes.push_back(note);
+    }
     while (refused < result.refused.size() && result.refused[refused].index < p.index) {
       const sgfimport::Refusal& r = result.refused[refused++];
       messages.push_back(at(r.at) + problemName(r.index) + "skipped: " + r.message);
@@ -150,13 +163,19 @@ void encodeFile(const std::string& path, std::string& out, std::vector<std::stri
   counts.problems += result.treeCount;
 }
 
-int encode(const std::vector<std::string>& files) {
+int encode(std::vector<std::string> files) {
+  const bool complete = !files.empty() && files[0] == "--complete";
+  if (complete) files.erase(files.begin());
+  if (files.empty()) {
+    std::cerr << usage;
+    return 2;
+  }
   std::string out;
   std::vector<std::string> messages;
   EncodeCounts counts;
   for (const std::string& path : files) {
     try {
-      encodeFile(path, out, messages, counts);
+      encodeFile(path, out, messages, counts, complete);
     } catch (const std::exception& failure) {
       messages.push_back(path + ": " + failureText(failure));
       counts.problems += 1;
@@ -412,6 +431,167 @@ int check(const RecordSources& records) {
   return allGood ? 0 : 1;
 }
 
+// ---- solve and check --prove ----
+
+// Takes "--seconds S" from the front of the arguments into the budget; false after a message.
+bool takeBudget(std::vector<std::string>& arguments, solver::Budget& budget) {
+  while (!arguments.empty() && arguments[0] == "--seconds") {
+    if (arguments.size() < 2) {
+      std::cerr << "--seconds needs a number\n" << usage;
+      return false;
+    }
+    char* end = nullptr;
+    const double seconds = std::strtod(arguments[1].c_str(), &end);
+    if (end == arguments[1].c_str() || *end != '\0' || !(seconds > 0) || seconds > 1e6) {
+      std::cerr << "--seconds: \"" << arguments[1] << "\" is not a number of seconds\n";
+      return false;
+    }
+    budget.seconds = seconds;
+    budget.nodes = std::int64_t{1} << 60;
+    arguments.erase(arguments.begin(), arguments.begin() + 2);
+  }
+  if (arguments.empty()) {
+    std::cerr << usage;
+    return false;
+  }
+  return true;
+}
+
+int solveFiles(std::vector<std::string> files) {
+  solver::Budget budget;
+  if (!takeBudget(files, budget)) return 2;
+  std::string out;
+  bool ok = true;
+  for (const std::string& path : files) {
+    std::string text, error;
+    try {
+      if (!readFile(path, text, error)) {
+        std::cerr << error << '\n';
+        ok = false;
+        continue;
+      }
+      const sgfimport::ImportResult result = sgfimport::importProblems(text);
+      auto at = [&](const sgfimport::Location& l) {
+        return path + ":" + std::to_string(l.line) + ":" + std::to_string(l.column) + ": ";
+      };
+      if (result.treeCount == 0) {
+        std::cerr << path << ": no game tree: not an SGF file\n";
+        ok = false;
+        continue;
+      }
+      for (const sgfimport::Refusal& r : result.refused) {
+        std::cerr << at(r.at) << "problem " << r.index << ": skipped: " << r.message << '\n';
+        ok = false;
+      }
+      for (const sgfimport::ImportedProblem& p : result.problems) {
+        const std::string place = at(p.at) + "problem " + std::to_string(p.index) + ": ";
+        record::Solved solved;
+        if (!record::solveImported(p, budget, solved, error)) {
+          std::cerr << place << "not solved: " << error << '\n';
+          ok = false;
+          continue;
+        }
+        const solver::Solution& s = solved.solution;
+        std::cerr << place << "Black to " << solver::goalName(s.goal) << ": "
+                  << solver::verdictName(s.verdict) << " (" << solved.goalReason << "); "
+                  << record::firstMovesText(s) << "; tree " << s.tree.size() << " nodes, depth "
+                  << record::treeDepth(solved.tree)
+                  << (s.everyDefence ? ", every defence answered" : ", cut to the record's limits")
+                  << ", " << s.refutations << " refutations, " << s.searched << " nodes searched\n";
+        if (s.verdict != solver::Verdict::correct) ok = false;
+        out += solved.sgf;
+      }
+    } catch (const std::exception& failure) {
+      std::cerr << path << ": " << failureText(failure) << '\n';
+      ok = false;
+    }
+  }
+  std::cout << out;
+  return ok ? 0 : 1;
+}
+
+// One problem proved: its lines on stdout; false when the solver disagrees or cannot decide.
+bool proveOne(const std::string& place, const record::Problem& problem, const std::string& task,
+              const solver::Budget& budget) {
+  solver::TreeCheck check;
+  std::string error;
+  const std::optional<solver::Goal> goal = solver::goalOfTask(task);
+  if (!solver::checkTree(record::setupOf(problem), goal, problem.nodes, budget, check, error)) {
+    std::cout << place << "FAIL: cannot prove: " << error << '\n';
+    return false;
+  }
+  const std::string what = std::string("Black to ") + solver::goalName(check.goal) + " (" +
+                           check.goalReason + "), " + std::to_string(check.judged) +
+                           " Black moves judged";
+  if (check.disagreements.empty()) {
+    std::cout << place << "proved: " << what << '\n';
+    return true;
+  }
+  std::cout << place << "DISAGREES: " << what << '\n';
+  for (const solver::Disagreement& d : check.disagreements)
+    std::cout << "  " << solver::lineText(d.line) << ": " << d.what << '\n';
+  return false;
+}
+
+bool looksLikeSgf(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n\xef\xbb\xbf");
+  return first != std::string::npos && text[first] == '(';
+}
+
+int proveAll(std::vector<std::string> arguments) {
+  solver::Budget budget;
+  if (!takeBudget(arguments, budget)) return 2;
+  bool allGood = true;
+  std::vector<std::string> recordArguments;
+  for (const std::string& argument : arguments) {
+    struct stat info {};
+    std::string text, error;
+    if (stat(argument.c_str(), &info) != 0 || !readFile(argument, text, error) ||
+        !looksLikeSgf(text)) {
+      recordArguments.push_back(argument);
+      continue;
+    }
+    try {
+      const sgfimport::ImportResult result = sgfimport::importProblems(text);
+      for (const sgfimport::Refusal& r : result.refused) {
+        std::cout << argument << ":" << r.at.line << ":" << r.at.column << ": problem " << r.index
+                  << ": FAIL: " << r.message << '\n';
+        allGood = false;
+      }
+      for (const sgfimport::ImportedProblem& p : result.problems) {
+        const std::string place = argument + ":" + std::to_string(p.at.line) + ":" +
+                                  std::to_string(p.at.column) + ": problem " +
+                                  std::to_string(p.index) + ": ";
+        allGood = proveOne(place, record::fromImported(p), p.task, budget) && allGood;
+      }
+    } catch (const std::exception& failure) {
+      std::cout << argument << ": FAIL: " << failureText(failure) << '\n';
+      allGood = false;
+    }
+  }
+  if (recordArguments.empty()) return allGood ? 0 : 1;
+  RecordSources records;
+  if (!gatherRecords(recordArguments, records)) return 1;
+  std::size_t i = 0;
+  forEachRecord(records, [&](const RecordInput& input) {
+    const std::string place = "problem " + std::to_string(++i) + " (" + input.origin() + "): ";
+    record::RecordContents contents;
+    std::string error;
+    try {
+      if (!record::readRecord(std::string(input.text), contents, error)) {
+        std::cout << place << "FAIL: " << error << '\n';
+        allGood = false;
+        return;
+      }
+      allGood = proveOne(place, contents.problem, "", budget) && allGood;
+    } catch (const std::exception& failure) {
+      std::cout << place << "FAIL: " << failureText(failure) << '\n';
+      allGood = false;
+    }
+  });
+  return allGood ? 0 : 1;
+}
+
 int run(std::vector<std::string> arguments) {
   if (arguments.size() < 2) {
     if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help")) {
@@ -424,6 +604,11 @@ int run(std::vector<std::string> arguments) {
   const std::string command = arguments[0];
   arguments.erase(arguments.begin());
   if (command == "encode") return encode(arguments);
+  if (command == "solve") return solveFiles(arguments);
+  if (command == "check" && arguments[0] == "--prove") {
+    arguments.erase(arguments.begin());
+    return proveAll(arguments);
+  }
   if (command != "decode" && command != "show" && command != "check") {
     std::cerr << "unknown command \"" << command << "\"\n" << usage;
     return 2;

@@ -279,6 +279,49 @@ expect_same "a view box given 300000 times" "$?:$(cat "$work/out")" "0:$(encoded
 run show '5:@D200T00E1FZn@40'
 expect_same "setup point given twice" "$(sed -n 5p "$work/out")" "  3 . X X . ."
 
+# ---- the solver: solve, check --prove, encode --complete ----
+
+straight=$source/problems/sgf/01-straight-three.sgf
+run solve "$straight"
+expect_same "solve: status" "$status" 0
+grep -q 'Black to live: correct' "$work/err" || fail "solve: no verdict: $(cat "$work/err")"
+grep -q 'B\[ba\]C\[Correct\]' "$work/out" || fail "solve: no correct line: $(cat "$work/out")"
+cp "$work/out" "$work/solved.sgf"
+# What solve writes encodes, and the solver proves it again, line by line.
+"$tool" encode "$work/solved.sgf" >"$work/solved.txt" 2>/dev/null || fail "solve: its SGF does not encode"
+run check --prove "$work/solved.txt"
+expect_same "check --prove of a solved tree" "$status:$(grep -c proved "$work/out")" "0:1"
+run check --prove "$source/problems/catalogue.txt"
+expect_same "check --prove of the catalogue" "$status:$(grep -c proved "$work/out")" "0:10"
+
+# A wrong first move marked correct, and the correct one marked wrong: both named, status 1.
+cat >"$work/wrong.sgf" <<'SGF'
+(;FF[4]GM[1]SZ[19]PL[B]C[Black to live.]AB[da][ab][bb][cb][db]AW[ea][eb][ac][bc][cc][dc][ec]
+(;B[aa];W[ca];B[ba]C[Correct])
+(;B[ba];W[aa]C[Wrong]))
+SGF
+run check --prove "$work/wrong.sgf"
+expect_same "check --prove: status" "$status" 1
+grep -q '^  B A1: marked correct, but it is wrong: White answers W B1$' "$work/out" ||
+  fail "check --prove: wrong first move not named: $(cat "$work/out")"
+grep -q '^  B B1: marked wrong, but it reaches the goal' "$work/out" ||
+  fail "check --prove: the working move not named: $(cat "$work/out")"
+
+# encode --complete gives the main line every White defence and the wrong moves their replies.
+cat >"$work/main-line.sgf" <<'SGF'
+(;FF[4]GM[1]SZ[19]PL[B]C[Black to kill]AB[fa][fb][ac][bc][cc][dc][ec][fc]AW[ab][bb][cb][db][eb]
+;B[ca];W[ba];B[ea])
+SGF
+run encode --complete "$work/main-line.sgf"
+expect_same "encode --complete: status" "$status" 0
+grep -q 'completed by the solver' "$work/err" || fail "encode --complete: $(cat "$work/err")"
+"$tool" show "$(cat "$work/out")" >"$work/shown"
+[ "$(grep -c correct "$work/shown")" -ge 2 ] || fail "encode --complete: one correct line: $(cat "$work/shown")"
+grep -q 'wrong' "$work/shown" || fail "encode --complete: no refutation: $(cat "$work/shown")"
+
+expect_refusal "solve --seconds without a number" 2 'not a number of seconds' solve --seconds x "$straight"
+expect_refusal "solve of a file that is not SGF" 1 'not an SGF file' solve "$source/problems/catalogue.txt"
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)"
   exit 1

@@ -1,0 +1,112 @@
+// The solver's board: an enclosed life-and-death problem in fixed arrays, played by the trainer's
+// rules (captures, no suicide, the trainer's simple ko, passes). A position is a small value:
+// copying it is how a move is made and taken back, so nothing here allocates.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/go_board.h"
+
+namespace solver {
+
+// Board cells, 1-based columns and rows with a ring around: index = row * stride + column.
+constexpr int stride = 21;
+constexpr int cellCount = stride * stride;
+// The most points a region may have: far beyond what an exact search finishes in time.
+constexpr int maxRegionPoints = 96;
+constexpr int passMove = 0;  // the cell index 0 is in the ring, never a point
+
+enum Cell : std::int8_t {
+  emptyCell = 0,
+  blackCell = 1,
+  whiteCell = 2,
+  edgeCell = 3,  // off the board
+  openCell = 4,  // outside the region: never played; the attacker's ground, a liberty for it only
+};
+
+// The other colour of blackCell or whiteCell.
+inline int opponent(int colour) {
+  return 3 - colour;
+}
+inline int cellOf(int column, int row) {
+  return row * stride + column;
+}
+inline int columnOf(int cell) {
+  return cell % stride;
+}
+inline int rowOf(int cell) {
+  return cell / stride;
+}
+
+// What a game state is made of; the problem's fixed parts (the region, the walls) are in Problem.
+struct Position {
+  std::int8_t cells[cellCount];
+  std::uint64_t stoneHash = 0;  // the stones and the side to move
+  int toMove = blackCell;
+  int lastMove = -1;         // the last move's cell, passMove for a pass, -1 for none
+  bool lastTookOne = false;  // the last move captured exactly one stone
+  bool lastPassed = false;
+  int koCell = -1;            // where a recapture may be banned, for the hash; -1 for none
+  int stones[3] = {0, 0, 0};  // stones of each colour inside the region
+
+  // The hash of the whole game state: stones, side to move, ko and a pending pass.
+  std::uint64_t stateHash() const;
+};
+
+// How a problem's setup became a region: its notes say what the model changed or assumed.
+struct Problem {
+  int width = 0, height = 0;
+  int attacker = whiteCell, defender = blackCell;
+  bool inRegion[cellCount] = {};
+  bool wall[cellCount] = {};  // attacker stones taken as safe
+  int regionCells[maxRegionPoints] = {};
+  int regionSize = 0;
+  Position start;
+  std::vector<std::string> notes;
+};
+
+// Builds the region for the defender's colour inside the corner the stones and the points of
+// `play` (the book's moves) span: the defender's stones, and every empty point and attacker
+// chain they reach without crossing an attacker chain that keeps a liberty outside (a wall).
+// False, with the reason, when the defender has no stones or the region is too large.
+bool makeProblem(int width, int height, const std::vector<BoardPoint>& black,
+                 const std::vector<BoardPoint>& white, const std::vector<BoardPoint>& play,
+                 int defender, Problem& problem, std::string& error);
+
+// Scratch space for the rules' chain walks, reused across moves.
+class Rules {
+ public:
+  explicit Rules(const Problem& problem) : problem_(problem) {}
+
+  // Plays a move (a region cell or passMove) for the side to move. False, with `position`
+  // unchanged in meaning but possibly written, when illegal: outside the region, occupied,
+  // suicide, or the recapture of a ko by a side other than koMaster (0 for none).
+  bool play(Position& position, int move, int koMaster);
+  // Whether the chain at the cell has a liberty (a wall chain always has).
+  bool hasLiberty(const Position& position, int cell);
+  // Number of liberties of the chain at the cell, counting at most `cap`.
+  int liberties(const Position& position, int cell, int cap);
+  // Whether some chain of `colour` is alive even if its opponent moves forever (Benson).
+  bool unconditionallyAlive(const Position& position, int colour);
+
+  const Problem& problem() const { return problem_; }
+
+ private:
+  int removeChain(Position& position, int cell);
+  void nextMark();
+
+  const Problem& problem_;
+  std::uint32_t mark_[cellCount] = {};
+  std::uint32_t generation_ = 0;
+  int stack_[cellCount] = {};
+};
+
+// The Zobrist key of a stone of a colour on a cell.
+std::uint64_t stoneKey(int colour, int cell);
+
+// A point in the tool's notation ("C3", or "pass").
+std::string cellName(int cell);
+
+}  // namespace solver

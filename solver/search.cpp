@@ -1,0 +1,313 @@
+#include "solver/search.h"
+
+#include <algorithm>
+
+namespace solver {
+
+namespace {
+
+constexpr std::uint32_t infinity = 0x3fffffff;
+// Deeper than any line a record can hold, and than any region's sensible play.
+constexpr int maxDepth = 160;
+constexpr int offsets[4] = {1, -1, stride, -stride};
+
+// A sum of proof numbers, kept below infinity unless one of them is: a large sum is not a
+// disproof, and must not read as one (the search would stop with nothing solved).
+std::uint32_t add(std::uint32_t a, std::uint32_t b) {
+  if (a >= infinity || b >= infinity) return infinity;
+  const std::uint64_t sum = std::uint64_t{a} + b;
+  return sum >= infinity - 1 ? infinity - 1 : static_cast<std::uint32_t>(sum);
+}
+
+}  // namespace
+
+const char* verdictName(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::correct:
+      return "correct";
+    case Verdict::ko:
+      return "ko";
+    case Verdict::wrong:
+      return "wrong";
+    case Verdict::unknown:
+      return "unknown";
+  }
+  return "unknown";
+}
+
+Search::Search(const Problem& problem, int tableBits)
+    : problem_(problem),
+      rules_(problem),
+      table_(std::size_t{1} << tableBits),
+      mask_((std::uint64_t{1} << tableBits) - 2),
+      frames_(maxDepth + 1) {
+  path_.reserve(maxDepth + 2);
+}
+
+void Search::setBudget(std::int64_t nodes, double seconds) {
+  budgetNodes_ = nodes;
+  budgetSeconds_ = seconds;
+}
+
+std::uint64_t Search::keyOf(const Position& position) const {
+  return position.stateHash() ^ configKey_;
+}
+
+Search::Entry* Search::find(std::uint64_t key) {
+  Entry* bucket = &table_[key & mask_];
+  if (bucket[0].key == key) return &bucket[0];
+  if (bucket[1].key == key) return &bucket[1];
+  return nullptr;
+}
+
+void Search::store(std::uint64_t key, std::uint32_t pn, std::uint32_t dn, std::uint32_t work) {
+  Entry* bucket = &table_[key & mask_];
+  // Solved entries are kept before open ones: the trees are written from them.
+  auto worth = [](const Entry& e) {
+    return std::uint64_t{e.work} + ((e.pn == 0 || e.dn == 0) && e.key != 0 ? 1ULL << 32 : 0);
+  };
+  Entry* slot = bucket[0].key == key                   ? &bucket[0]
+                : bucket[1].key == key                 ? &bucket[1]
+                : worth(bucket[0]) <= worth(bucket[1]) ? &bucket[0]
+                                                       : &bucket[1];
+  *slot = Entry{key, pn, dn, work, 0};
+}
+
+int Search::winnerAt(const Position& position, bool lookForLife) {
+  if (position.stones[problem_.defender] == 0) return problem_.attacker;
+  if (lookForLife && rules_.unconditionallyAlive(position, problem_.defender))
+    return problem_.defender;
+  return 0;
+}
+
+int Search::orderMoves(const Position& position, int* moves, bool prune) {
+  const int side = position.toMove;
+  int scores[maxRegionPoints];
+  int count = 0;
+  for (int i = 0; i < problem_.regionSize; ++i) {
+    const int cell = problem_.regionCells[i];
+    if (position.cells[cell] != emptyCell) continue;
+    int own = 0, foe = 0, space = 0, ownEdge = 0;
+    for (const int d : offsets) {
+      const int value = position.cells[cell + d];
+      if (value == side)
+        ++own;
+      else if (value == opponent(side))
+        ++foe;
+      else if (value == emptyCell)
+        ++space;
+      else if (value == edgeCell)
+        ++ownEdge;
+    }
+    // The side being proved never fills its own one-point eye: it only narrows its choices.
+    if (prune && own + ownEdge == 4 && own > 0) continue;
+    // Eye shape: the point with the most empty neighbours is the vital point of a space; a
+    // point at the stones is where the fighting is.
+    const int score = 3 * space + 2 * foe + own;
+    int at = count++;
+    while (at > 0 && scores[at - 1] < score) {
+      scores[at] = scores[at - 1];
+      moves[at] = moves[at - 1];
+      --at;
+    }
+    scores[at] = score;
+    moves[at] = cell;
+  }
+  moves[count++] = passMove;
+  return count;
+}
+
+bool Search::outOfBudget() {
+  if (aborted_) return true;
+  if (callNodes_ >= budgetNodes_) aborted_ = true;
+  if (budgetSeconds_ > 0 && (callNodes_ & 1023) == 0) {
+    const double spent = static_cast<double>(std::clock() - started_) / CLOCKS_PER_SEC;
+    if (spent >= budgetSeconds_) aborted_ = true;
+  }
+  return aborted_;
+}
+
+Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t thresholdPn,
+                            std::uint32_t thresholdDn) {
+  ++callNodes_;
+  ++totalNodes_;
+  const std::uint64_t key = keyOf(position);
+  // The attacker's moves never make the defender unconditionally alive, so life is looked for
+  // only after the defender's.
+  const int winner = winnerAt(position, depth == 0 || position.toMove == problem_.attacker);
+  if (winner != 0) {
+    const Numbers end{winner == prover_ ? 0 : infinity, winner == prover_ ? infinity : 0, 1};
+    store(key, end.pn, end.dn, 1);
+    return end;
+  }
+  Frame& f = frames_[static_cast<std::size_t>(depth)];
+  const bool proverMoves = position.toMove == prover_;
+  int moves[maxRegionPoints + 1];
+  const int moveCount = orderMoves(position, moves, proverMoves);
+  path_.push_back(position.stoneHash);
+  f.count = 0;
+  for (int i = 0; i < moveCount; ++i) {
+    Position child = position;
+    if (!rules_.play(child, moves[i], koMaster_)) continue;
+    const int at = f.count++;
+    f.moves[at] = moves[i];
+    f.fixed[at] = true;
+    int fixedWinner = 0;
+    if (moves[i] == passMove && position.lastPassed) {
+      fixedWinner = problem_.defender;  // two passes: the game ends with the defender's stones
+    } else if (child.stones[problem_.defender] == 0) {
+      fixedWinner = problem_.attacker;
+    } else if (depth + 1 >= maxDepth ||
+               std::find(path_.begin(), path_.end(), child.stoneHash) != path_.end()) {
+      fixedWinner = opponent(prover_);  // a cycle, or too deep: never part of a proof
+    } else {
+      f.fixed[at] = false;
+      f.keys[at] = keyOf(child);
+      f.pn[at] = 1;
+      f.dn[at] = 1;
+      if (const Entry* e = find(f.keys[at])) {
+        f.pn[at] = e->pn;
+        f.dn[at] = e->dn;
+      }
+    }
+    if (fixedWinner != 0) {
+      f.pn[at] = fixedWinner == prover_ ? 0 : infinity;
+      f.dn[at] = fixedWinner == prover_ ? infinity : 0;
+    }
+  }
+  std::uint32_t work = 1;
+  std::uint32_t pn = 0, dn = 0;
+  for (;;) {
+    // The node's numbers from its children's, and the child to follow. Only the child searched
+    // last changes between passes; the others are read from the frame.
+    pn = proverMoves ? infinity : 0;
+    dn = proverMoves ? 0 : infinity;
+    int best = -1;
+    std::uint32_t bestValue = infinity + 1, secondValue = infinity;
+    for (int i = 0; i < f.count; ++i) {
+      const std::uint32_t cpn = f.pn[i], cdn = f.dn[i];
+      const std::uint32_t value = proverMoves ? cpn : cdn;
+      if (proverMoves) {
+        pn = std::min(pn, cpn);
+        dn = add(dn, cdn);
+      } else {
+        pn = add(pn, cpn);
+        dn = std::min(dn, cdn);
+      }
+      if (value < bestValue) {
+        secondValue = bestValue;
+        bestValue = value;
+        best = i;
+      } else if (value < secondValue) {
+        secondValue = value;
+      }
+    }
+    if (outOfBudget() || pn >= thresholdPn || dn >= thresholdDn || best < 0 || f.fixed[best]) break;
+    // The 1 + 1/4 trick: a child keeps the search a little past its sibling's number, which
+    // saves most of the returns to the parent.
+    const std::uint32_t second = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(secondValue + secondValue / 4, infinity - 1));
+    std::uint32_t childPn, childDn;
+    if (proverMoves) {
+      childPn = std::min(thresholdPn, second + 1);
+      childDn = thresholdDn >= infinity
+                    ? infinity
+                    : static_cast<std::uint32_t>(thresholdDn - (dn - f.dn[best]));
+    } else {
+      childDn = std::min(thresholdDn, second + 1);
+      childPn = thresholdPn >= infinity
+                    ? infinity
+                    : static_cast<std::uint32_t>(thresholdPn - (pn - f.pn[best]));
+    }
+    Position child = position;
+    rules_.play(child, f.moves[best], koMaster_);
+    const Numbers result = mid(child, depth + 1, childPn, childDn);
+    f.pn[best] = result.pn;
+    f.dn[best] = result.dn;
+    work = add(work, result.work);
+  }
+  path_.pop_back();
+  if (!aborted_) store(key, pn, dn, work);
+  return Numbers{pn, dn, work};
+}
+
+Outcome Search::prove(const Position& position, int prover, int koMaster) {
+  prover_ = prover;
+  koMaster_ = koMaster;
+  configKey_ = stoneKey(prover, 0) ^ (koMaster != 0 ? stoneKey(koMaster, stride - 1) : 0);
+  path_.clear();
+  callNodes_ = 0;
+  aborted_ = false;
+  started_ = std::clock();
+  const std::uint64_t key = keyOf(position);
+  for (;;) {
+    if (const Entry* e = find(key)) {
+      if (e->pn == 0) return Outcome::proven;
+      if (e->dn == 0) return Outcome::disproven;
+    }
+    if (aborted_) return Outcome::unknown;
+    mid(position, 0, infinity, infinity);
+    if (aborted_) return Outcome::unknown;
+  }
+}
+
+Verdict Search::judge(const Position& position) {
+  const Outcome forBlack = prove(position, blackCell, whiteCell);
+  if (forBlack == Outcome::proven) return Verdict::correct;
+  const Outcome forWhite = prove(position, whiteCell, blackCell);
+  if (forWhite == Outcome::proven) return Verdict::wrong;
+  if (forBlack == Outcome::unknown || forWhite == Outcome::unknown) return Verdict::unknown;
+  return Verdict::ko;
+}
+
+std::vector<int> Search::legalMoves(const Position& position) {
+  int moves[maxRegionPoints + 1];
+  const int count = orderMoves(position, moves, false);
+  std::vector<int> legal;
+  for (int i = 0; i < count; ++i) {
+    Position child = position;
+    if (rules_.play(child, moves[i], 0)) legal.push_back(moves[i]);
+  }
+  return legal;
+}
+
+std::uint32_t Search::work(const Position& position, int prover, int koMaster) {
+  prover_ = prover;
+  koMaster_ = koMaster;
+  configKey_ = stoneKey(prover, 0) ^ (koMaster != 0 ? stoneKey(koMaster, stride - 1) : 0);
+  const Entry* e = find(keyOf(position));
+  return e != nullptr ? e->work : 0;
+}
+
+std::vector<int> Search::winningMoves(const Position& position, int prover, int koMaster) {
+  std::vector<int> moves;
+  if (position.toMove != prover) {
+    for (const int m : legalMoves(position)) {
+      Position child = position;
+      if (rules_.play(child, m, koMaster)) moves.push_back(m);
+    }
+    return moves;
+  }
+  std::vector<std::pair<std::uint32_t, int>> found;
+  int candidates[maxRegionPoints + 1];
+  const int count = orderMoves(position, candidates, false);
+  for (int i = 0; i < count; ++i) {
+    Position child = position;
+    if (!rules_.play(child, candidates[i], koMaster)) continue;
+    if (candidates[i] == passMove && position.lastPassed) {
+      if (problem_.defender == prover) found.emplace_back(0, candidates[i]);
+      continue;
+    }
+    if (prove(child, prover, koMaster) == Outcome::proven)
+      found.emplace_back(work(child, prover, koMaster), candidates[i]);
+  }
+  // A pass last: a move on the board shows more.
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    return std::make_pair(a.second == passMove, a.first) <
+           std::make_pair(b.second == passMove, b.first);
+  });
+  for (const auto& f : found) moves.push_back(f.second);
+  return moves;
+}
+
+}  // namespace solver

@@ -1,0 +1,106 @@
+// Depth-first proof-number search over a Problem's positions, with a transposition table. A
+// search proves one side's win under a ko rule: the other side may be given every ko (it may
+// retake at once, as if it always had a threat). Proofs are exact; a position met again on the
+// path counts as a loss for the side being proved, so a proof never leans on a cycle, and a
+// result that needs a ko to be won comes out as ko.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <vector>
+
+#include "solver/position.h"
+
+namespace solver {
+
+// What Black gets from a position with correct play on both sides.
+enum class Verdict {
+  correct,  // Black reaches the goal whatever White does, White winning every ko
+  ko,       // Black reaches it only when it wins a ko (or a cycle of them)
+  wrong,    // White stops it even when Black wins every ko
+  unknown,  // the search ran out of its budget
+};
+const char* verdictName(Verdict verdict);
+
+// Who reached the goal where the game ends: the defender's stones all captured, the defender
+// unconditionally alive, or two passes in a row (the defender keeps stones: life or seki).
+enum class Outcome { proven, disproven, unknown };
+
+class Search {
+ public:
+  // A table of 2^tableBits entries (24 bytes each), allocated here once.
+  Search(const Problem& problem, int tableBits = 20);
+
+  // The most nodes (and seconds of processor time, 0 for no limit) one call of prove() may spend.
+  void setBudget(std::int64_t nodes, double seconds = 0);
+  std::int64_t budgetNodes() const { return budgetNodes_; }
+  double budgetSeconds() const { return budgetSeconds_; }
+
+  // Black's result from the position.
+  Verdict judge(const Position& position);
+  // Whether `prover` reaches its goal from the position when `koMaster` (0 for none) wins kos.
+  Outcome prove(const Position& position, int prover, int koMaster);
+
+  // The prover's moves from a proven position with the prover to move, the cheapest proof
+  // first; the opponent's legal moves (pass last) where the opponent is to move.
+  std::vector<int> winningMoves(const Position& position, int prover, int koMaster);
+  // Legal moves of the side to move, in the search's order, pass last.
+  std::vector<int> legalMoves(const Position& position);
+  // The work the table holds for a position (0 when unknown): a rough size of its proof.
+  std::uint32_t work(const Position& position, int prover, int koMaster);
+
+  // Whether the game is over at the position, and if so who reached the goal: the winner's
+  // colour, or 0 when it goes on. Life is looked for only with `lookForLife`.
+  int winnerAt(const Position& position, bool lookForLife = true);
+
+  std::int64_t nodes() const { return totalNodes_; }
+  const Problem& problem() const { return problem_; }
+  Rules& rules() { return rules_; }
+
+ private:
+  struct Entry {
+    std::uint64_t key;
+    std::uint32_t pn, dn;
+    std::uint32_t work;
+    std::uint32_t padding;  // keeps an entry at 24 bytes
+  };
+  // A node's children on the way down: made once, re-read from the table on every pass.
+  struct Frame {
+    int moves[maxRegionPoints + 1];
+    std::uint64_t keys[maxRegionPoints + 1];
+    std::uint32_t pn[maxRegionPoints + 1];
+    std::uint32_t dn[maxRegionPoints + 1];
+    bool fixed[maxRegionPoints + 1];
+    int count;
+  };
+
+  std::uint64_t keyOf(const Position& position) const;
+  Entry* find(std::uint64_t key);
+  void store(std::uint64_t key, std::uint32_t pn, std::uint32_t dn, std::uint32_t work);
+  int orderMoves(const Position& position, int* moves, bool prune);
+  struct Numbers {
+    std::uint32_t pn, dn, work;
+  };
+  // One df-pn step: searches below the position until its numbers reach a threshold.
+  Numbers mid(const Position& position, int depth, std::uint32_t thresholdPn,
+              std::uint32_t thresholdDn);
+  bool outOfBudget();
+
+  const Problem& problem_;
+  Rules rules_;
+  std::vector<Entry> table_;
+  std::uint64_t mask_;
+  std::vector<Frame> frames_;
+  std::vector<std::uint64_t> path_;
+  int prover_ = blackCell;
+  int koMaster_ = 0;
+  std::uint64_t configKey_ = 0;
+  std::int64_t budgetNodes_ = 20'000'000;
+  double budgetSeconds_ = 0;
+  std::int64_t callNodes_ = 0;
+  std::int64_t totalNodes_ = 0;
+  std::clock_t started_ = 0;  // processor time: a busy machine does not shrink a budget
+  bool aborted_ = false;
+};
+
+}  // namespace solver

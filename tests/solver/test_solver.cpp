@@ -1,0 +1,400 @@
+// The solver: its rules against the trainer's, small positions it must prove (board diagrams),
+// trees it must refute, the trees it writes, and its verdicts against a plain exhaustive search.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/go_board.h"
+#include "problems/catalogue.h"
+#include "problems/import/problem_import.h"
+#include "solver/solve.h"
+#include "tests/solver/oracle.h"
+#include "tools/record/record_check.h"
+#include "tools/record/solver_commands.h"
+
+namespace {
+
+using solver::Goal;
+using solver::Verdict;
+
+// ---- diagrams: one line a row, row 1 first; X Black, O White, . empty ----
+
+struct Diagram {
+  solver::Setup setup;
+  std::vector<std::string> rows;
+};
+
+Diagram diagram(const char* text) {
+  Diagram d;
+  std::string line;
+  for (const char* p = text;; ++p) {
+    if (*p == '\n' || *p == '\0') {
+      if (!line.empty()) d.rows.push_back(line);
+      line.clear();
+      if (*p == '\0') break;
+    } else if (*p != ' ') {
+      line += *p;
+    }
+  }
+  d.setup.height = static_cast<int>(d.rows.size());
+  d.setup.width = static_cast<int>(d.rows[0].size());
+  for (int r = 1; r <= d.setup.height; ++r)
+    for (int c = 1; c <= d.setup.width; ++c) {
+      const char ch = d.rows[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)];
+      if (ch == 'X') d.setup.black.push_back(BoardPoint{c, r});
+      if (ch == 'O') d.setup.white.push_back(BoardPoint{c, r});
+    }
+  return d;
+}
+
+BoardPoint at(const char* name) {
+  if (std::string(name) == "pass") return PassPoint;
+  return BoardPoint{name[0] - 'A' + 1, std::atoi(name + 1)};
+}
+
+Verdict after(const solver::Setup& setup, Goal goal, std::vector<const char*> moves) {
+  solver::Line line;
+  for (const char* m : moves) line.push_back(at(m));
+  std::string error;
+  const Verdict v = solver::judgeLine(setup, goal, line, solver::Budget{}, error);
+  EXPECT_EQ(error, "");
+  return v;
+}
+
+// A tree in the record's node form from "depth move mark" triples: mark 1 a correct leaf.
+std::vector<ProblemNode> tree(std::vector<std::tuple<int, const char*, int>> nodes) {
+  std::vector<ProblemNode> out;
+  for (const auto& [depth, move, success] : nodes) {
+    const BoardPoint p = at(move);
+    out.push_back(ProblemNode{depth, p.column, p.row, static_cast<Flag>(success)});
+  }
+  return out;
+}
+
+std::string disagreements(const solver::TreeCheck& check) {
+  std::string text;
+  for (const solver::Disagreement& d : check.disagreements)
+    text += solver::lineText(d.line) + ": " + d.what + "\n";
+  return text;
+}
+
+// Black's straight three in the corner: the middle point makes two eyes.
+const char* const straightThree = R"(
+  . . . X O
+  X X X X O
+  O O O O O)";
+
+// White's straight three: Black kills at the middle.
+const char* const whiteStraightThree = R"(
+  . . . O X
+  O O O O X
+  X X X X X)";
+
+// Black and White share the two liberties A1 and E1: whoever fills one is captured, and the
+// four stones Black would then take leave it a straight four, alive. Neither plays: seki.
+const char* const seki = R"(
+  . O O O . X O
+  X X X X X X O
+  O O O O O O O)";
+
+TEST(SolverVerdicts, SmallPositionsFromDiagrams) {
+  struct Case {
+    const char* name;
+    const char* board;
+    Goal goal;
+    std::vector<const char*> moves;
+    Verdict verdict;
+  };
+  const std::vector<Case> cases = {
+      {"straight three: the vital point lives",
+       straightThree,
+       Goal::live,
+       {"B1"},
+       Verdict::correct},
+      {"straight three: the end point dies", straightThree, Goal::live, {"A1"}, Verdict::wrong},
+      {"straight three: the other end dies", straightThree, Goal::live, {"C1"}, Verdict::wrong},
+      {"straight three: a pass dies", straightThree, Goal::live, {"pass"}, Verdict::wrong},
+      {"straight three: the problem", straightThree, Goal::live, {}, Verdict::correct},
+      {"White's three: the vital point kills",
+       whiteStraightThree,
+       Goal::kill,
+       {"B1"},
+       Verdict::correct},
+      {"White's three: the end lets it live",
+       whiteStraightThree,
+       Goal::kill,
+       {"A1"},
+       Verdict::wrong},
+      {"seki counts as life: passing keeps it", seki, Goal::live, {"pass"}, Verdict::correct},
+      {"seki: filling a shared liberty dies", seki, Goal::live, {"A1"}, Verdict::wrong},
+      {"seki: so does the other one", seki, Goal::live, {"E1"}, Verdict::wrong},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(after(diagram(c.board).setup, c.goal, c.moves), c.verdict) << c.name;
+}
+
+// The catalogue's problem 9 (Black to live in the corner): B1 only makes a ko.
+solver::Setup oneOnePoint() {
+  std::ifstream in(std::string(ZANDREL_SOURCE_DIR) + "/problems/sgf/09-one-one-point.sgf");
+  std::stringstream text;
+  text << in.rdbuf();
+  const sgfimport::ImportResult result = sgfimport::importProblems(text.str());
+  EXPECT_EQ(result.problems.size(), 1u);
+  return record::setupOf(record::fromImported(result.problems.at(0)));
+}
+
+TEST(SolverVerdicts, AResultThatNeedsAKoIsKoNeverCorrect) {
+  const solver::Setup setup = oneOnePoint();
+  EXPECT_EQ(after(setup, Goal::live, {"A1"}), Verdict::correct);
+  EXPECT_EQ(after(setup, Goal::live, {"B1"}), Verdict::ko);
+  solver::TreeCheck check;
+  std::string error;
+  ASSERT_TRUE(solver::checkTree(
+      setup, Goal::live,
+      tree({{1, "A1", 0}, {2, "B1", 0}, {3, "C1", 1}, {1, "B1", 0}, {2, "D1", 0}, {3, "A1", 1}}),
+      solver::Budget{}, check, error))
+      << error;
+  EXPECT_NE(disagreements(check).find("B B1 W D1 B A1: marked correct, but it is"),
+            std::string::npos)
+      << disagreements(check);
+}
+
+TEST(SolverCheck, NamesEachDisagreementWithItsLine) {
+  const solver::Setup setup = diagram(straightThree).setup;
+  struct Case {
+    const char* name;
+    std::vector<ProblemNode> nodes;
+    std::string expected;  // the whole report
+  };
+  const std::vector<Case> cases = {
+      {"the book's tree",
+       tree({{1, "B1", 1}, {1, "A1", 0}, {2, "B1", 0}, {1, "C1", 0}, {2, "B1", 0}}), ""},
+      {"a wrong answer marked correct",
+       tree({{1, "A1", 0}, {2, "C1", 0}, {3, "B1", 1}, {1, "B1", 1}}),
+       "B A1: marked correct, but it is wrong: White answers W B1\n"
+       "B A1 W C1 B B1: marked correct, but it is wrong: White answers W C1\n"},
+      {"the correct move marked wrong and left out of the right place",
+       tree({{1, "A1", 0}, {2, "B1", 0}, {1, "C1", 0}, {2, "B1", 0}, {3, "A1", 0}, {1, "pass", 1}}),
+       "B pass: marked correct, but it is wrong: White answers W B1\n"
+       "B B1: a correct first move the tree leaves out\n"},
+      {"a line that works marked wrong", tree({{1, "B1", 0}, {1, "A1", 1}}),
+       "B B1: marked wrong, but it reaches the goal against every defence\n"
+       "B A1: marked correct, but it is wrong: White answers W B1\n"},
+  };
+  for (const Case& c : cases) {
+    solver::TreeCheck check;
+    std::string error;
+    ASSERT_TRUE(solver::checkTree(setup, Goal::live, c.nodes, solver::Budget{}, check, error))
+        << c.name << ": " << error;
+    EXPECT_EQ(disagreements(check), c.expected) << c.name;
+  }
+}
+
+TEST(SolverCheck, TakesTheGoalTheBooksFirstMoveServes) {
+  for (const char* board : {straightThree, whiteStraightThree}) {
+    solver::TreeCheck check;
+    std::string error;
+    ASSERT_TRUE(solver::checkTree(diagram(board).setup, std::nullopt, tree({{1, "B1", 1}}),
+                                  solver::Budget{}, check, error))
+        << error;
+    EXPECT_EQ(check.goal, board == straightThree ? Goal::live : Goal::kill) << check.goalReason;
+    EXPECT_EQ(disagreements(check), "");
+  }
+}
+
+// Every catalogue problem: solved, its tree is a record the trainer plays to "Success", and the
+// solver's own check of it finds nothing.
+TEST(SolverTrees, TheCatalogueSolvedIntoCompleteProvenRecords) {
+  for (int n = 0; n < catalogueSize; ++n) {
+    record::RecordContents contents;
+    std::string error;
+    ASSERT_TRUE(record::readRecord(ProblemCatalogue[n + 1], contents, error)) << error;
+    const record::Problem& book = contents.problem;
+    solver::TreeCheck bookCheck;
+    ASSERT_TRUE(solver::checkTree(record::setupOf(book), std::nullopt, book.nodes, solver::Budget{},
+                                  bookCheck, error))
+        << n << ": " << error;
+    EXPECT_EQ(disagreements(bookCheck), "") << "problem " << n + 1;
+
+    solver::SolveOptions options;
+    options.preferred = record::firstCorrectLine(book.nodes);
+    solver::Solution solution;
+    ASSERT_TRUE(solver::solve(record::setupOf(book), bookCheck.goal, options, solution, error));
+    EXPECT_EQ(solution.verdict, Verdict::correct) << n;
+    EXPECT_TRUE(solution.everyDefence) << n;
+    ASSERT_FALSE(solution.tree.empty());
+    // The book's first move leads.
+    EXPECT_EQ(solution.tree[0].column, options.preferred[0].column) << n;
+    EXPECT_EQ(solution.tree[0].row, options.preferred[0].row) << n;
+
+    record::Problem written = book;
+    written.nodes = solution.tree;
+    std::vector<ProblemNode> storage;
+    char text[recordTextCapacity];
+    RecordFault fault{};
+    ASSERT_TRUE(writeProblemRecord(record::describe(written), text, sizeof text, fault))
+        << n << ": " << fault.message;
+    const record::PlayFindings play = record::checkPlay(text);
+    EXPECT_TRUE(play.illegal.empty()) << n;
+    EXPECT_TRUE(record::checkSolvable(written).empty()) << n;
+
+    solver::TreeCheck own;
+    ASSERT_TRUE(solver::checkTree(record::setupOf(written), bookCheck.goal, written.nodes,
+                                  solver::Budget{}, own, error));
+    EXPECT_EQ(disagreements(own), "") << "problem " << n + 1;
+  }
+}
+
+// ---- the rules against the trainer's game object ----
+
+// Random moves inside each catalogue problem's region, each tried on both boards: both must
+// take or refuse it alike (ko included) and leave the same stones.
+TEST(SolverRules, AgreeWithTheTrainersOnRandomPlay) {
+  std::mt19937 random(20261213);
+  int closedAreas = 0, totalKoRefusals = 0;
+  for (int n = 0; n < catalogueSize; ++n) {
+    record::RecordContents contents;
+    std::string error;
+    ASSERT_TRUE(record::readRecord(ProblemCatalogue[n + 1], contents, error));
+    const record::Problem& book = contents.problem;
+    for (const int defender : {solver::blackCell, solver::whiteCell}) {
+      auto problem = std::make_unique<solver::Problem>();
+      // The side whose area the surrounding stones close: the defender the problem poses.
+      if (!solver::makeProblem(book.width, book.height, book.black, book.white, {}, defender,
+                               *problem, error) ||
+          !problem->notes.empty())
+        continue;
+      ++closedAreas;
+      solver::Rules rules(*problem);
+      GoBoard trainer;
+      ASSERT_TRUE(trainer.openRecord(ProblemCatalogue[n + 1]));
+      int koRefusals = 0;
+      for (int game = 0; game < 30; ++game) {
+        trainer.resetPosition(false);
+        solver::Position position = problem->start;
+        for (int step = 0; step < 120; ++step) {
+          const int pick = static_cast<int>(random() % (problem->regionSize + 2));
+          const int cell =
+              pick >= problem->regionSize ? solver::passMove : problem->regionCells[pick];
+          const BoardPoint p = cell == solver::passMove
+                                   ? PassPoint
+                                   : BoardPoint{solver::columnOf(cell), solver::rowOf(cell)};
+          solver::Position next = position;
+          const bool solverTakes = rules.play(next, cell, 0);
+          const bool trainerTakes = trainer.playMove(p.column, p.row, false);
+          ASSERT_EQ(solverTakes, trainerTakes)
+              << "problem " << n + 1 << " move " << solver::cellName(cell);
+          if (!solverTakes) {
+            koRefusals += position.koCell == cell;
+            continue;
+          }
+          position = next;
+          for (int i = 0; i < problem->regionSize; ++i) {
+            const int c = problem->regionCells[i];
+            const int stone = position.cells[c] == solver::blackCell   ? black
+                              : position.cells[c] == solver::whiteCell ? white
+                                                                       : empty;
+            ASSERT_EQ(GoBoard::cellColour(trainer.cells[solver::columnOf(c)][solver::rowOf(c)]),
+                      stone)
+                << "problem " << n + 1 << " at " << solver::cellName(c);
+          }
+        }
+      }
+      totalKoRefusals += koRefusals;
+    }
+  }
+  EXPECT_GE(closedAreas, catalogueSize);
+  EXPECT_GT(totalKoRefusals, 0) << "random play never met a ko";
+}
+
+// ---- against the exhaustive search ----
+
+// Random tiny corners: the last row and column the attacker's wall, inside a few stones of
+// each colour. The solver's verdict on the problem and on every first move must be the
+// exhaustive search's.
+TEST(SolverOracle, AgreesWithAnExhaustiveSearchOnTinyCorners) {
+  std::mt19937 random(7);
+  int compared = 0, kos = 0;
+  for (int round = 0; round < 400 && compared < 40; ++round) {
+    oracle::Game game;
+    game.width = 3 + static_cast<int>(random() % 3);
+    game.height = 3 + static_cast<int>(random() % 2);
+    game.defender = random() % 2 == 0 ? 'X' : 'O';
+    const char attacker = game.defender == 'X' ? 'O' : 'X';
+    game.cells.assign(static_cast<std::size_t>(game.width * game.height), '.');
+    int empties = 0, defenders = 0;
+    for (int r = 0; r < game.height; ++r)
+      for (int c = 0; c < game.width; ++c) {
+        char& cell = game.cells[static_cast<std::size_t>(r * game.width + c)];
+        if (r == game.height - 1 || c == game.width - 1) {
+          cell = attacker;
+          continue;
+        }
+        const unsigned roll = random() % 10;
+        cell = roll < 4 ? '.' : roll < 8 ? game.defender : attacker;
+        empties += cell == '.';
+        defenders += cell == game.defender;
+      }
+    if (empties < 2 || empties > 5 || defenders == 0) continue;
+    solver::Setup setup;
+    setup.width = game.width;
+    setup.height = game.height;
+    for (int i = 0; i < game.width * game.height; ++i) {
+      const BoardPoint p{i % game.width + 1, i / game.width + 1};
+      if (game.cells[static_cast<std::size_t>(i)] == 'X') setup.black.push_back(p);
+      if (game.cells[static_cast<std::size_t>(i)] == 'O') setup.white.push_back(p);
+    }
+    const Goal goal = game.defender == 'X' ? Goal::live : Goal::kill;
+    std::string error;
+    auto problem = std::make_unique<solver::Problem>();
+    // Setups with a chain already without liberties are no positions; the solver's model
+    // must also see the same closed area.
+    if (!solver::makeProblem(setup.width, setup.height, setup.black, setup.white, {},
+                             game.defender == 'X' ? solver::blackCell : solver::whiteCell, *problem,
+                             error) ||
+        !problem->notes.empty())
+      continue;
+    solver::Rules rules(*problem);
+    bool sane = true;
+    for (int i = 0; i < game.width * game.height; ++i)
+      if (game.cells[static_cast<std::size_t>(i)] == '.' &&
+          !problem->inRegion[solver::cellOf(i % game.width + 1, i / game.width + 1)])
+        sane = false;  // an empty point the defender cannot reach: not the same game
+    for (int i = 0; i < problem->regionSize; ++i) {
+      const int c = problem->regionCells[i];
+      if (problem->start.cells[c] != solver::emptyCell && !rules.hasLiberty(problem->start, c))
+        sane = false;
+    }
+    if (!sane) continue;
+    ++compared;
+    auto toVerdict = [](oracle::Result r) {
+      return r == oracle::Result::correct ? Verdict::correct
+             : r == oracle::Result::ko    ? Verdict::ko
+                                          : Verdict::wrong;
+    };
+    const Verdict whole = after(setup, goal, {});
+    EXPECT_EQ(whole, toVerdict(oracle::judge(game))) << game.cells;
+    kos += whole == Verdict::ko;
+    for (int move = 0; move <= game.width * game.height; ++move) {
+      const oracle::Result expected = oracle::judgeAfter(game, move);
+      if (expected == oracle::Result::illegal) continue;
+      const BoardPoint p = move == game.width * game.height
+                               ? PassPoint
+                               : BoardPoint{move % game.width + 1, move / game.width + 1};
+      std::string why;
+      const Verdict got = solver::judgeLine(setup, goal, {p}, solver::Budget{}, why);
+      EXPECT_EQ(got, toVerdict(expected))
+          << game.cells << " width " << game.width << " move " << move << " " << why;
+    }
+  }
+  EXPECT_EQ(compared, 40);
+  RecordProperty("kos", kos);
+}
+
+}  // namespace
