@@ -554,23 +554,23 @@ bool createKey(const char16_t* path, Key& key) {
   return true;
 }
 
-bool queryValue(Key key, const char16_t* name, std::uint32_t& value) {
+namespace {
+
+// Looks the key's value up: one written but not yet stored is read by `fromPending`, else the
+// data of the last line that names it (the one a write replaces) by `fromText`; each says whether
+// the value is of its kind. False when the value is missing or of another kind.
+template <typename FromPending, typename FromText>
+bool lookUp(Key key, const char16_t* name, FromPending fromPending, FromText fromText) {
   KeyObject* k = validKey(key);
   char wanted[sizeof PendingValue::name];
   int wantedLength = 0;
   if (k == nullptr || !nameToUtf8(name, wanted, wantedLength, static_cast<int>(sizeof wanted)))
     return false;
-  for (int i = 0; i < k->pendingCount; ++i) {
-    if (sameName(wanted, wantedLength, k->pending[i].name, k->pending[i].nameLength)) {
-      if (k->pending[i].binary) return false;
-      value = k->pending[i].value;
-      return true;
-    }
-  }
+  for (int i = 0; i < k->pendingCount; ++i)
+    if (sameName(wanted, wantedLength, k->pending[i].name, k->pending[i].nameLength))
+      return fromPending(k->pending[i]);
   if (stored != Stored::text) return false;
-  // The last line that names the value decides, as it is the one a write replaces.
   bool named = false, readable = false;
-  std::uint32_t found = 0;
   walk(*k, [&](const Line& line, bool inSection, bool header) {
     char lineName[sizeof PendingValue::name];
     int nameLength = 0;
@@ -578,39 +578,37 @@ bool queryValue(Key key, const char16_t* name, std::uint32_t& value) {
     if (!inSection || header || !valueLine(line, lineName, nameLength, data)) return;
     if (!sameName(lineName, nameLength, wanted, wantedLength)) return;
     named = true;
-    readable = dwordData(data, found);
+    readable = fromText(data);
   });
-  if (!named || !readable) return false;
+  return named && readable;
+}
+
+}  // namespace
+
+bool queryValue(Key key, const char16_t* name, std::uint32_t& value) {
+  std::uint32_t found = 0;
+  if (!lookUp(
+          key, name,
+          [&](const PendingValue& v) {
+            found = v.value;
+            return !v.binary;
+          },
+          [&](const Span& data) { return dwordData(data, found); }))
+    return false;
   value = found;
   return true;
 }
 
 bool queryBinaryValue(Key key, const char16_t* name, std::vector<unsigned char>& bytes) {
-  KeyObject* k = validKey(key);
-  char wanted[sizeof PendingValue::name];
-  int wantedLength = 0;
-  if (k == nullptr || !nameToUtf8(name, wanted, wantedLength, static_cast<int>(sizeof wanted)))
-    return false;
-  for (int i = 0; i < k->pendingCount; ++i) {
-    if (sameName(wanted, wantedLength, k->pending[i].name, k->pending[i].nameLength)) {
-      if (!k->pending[i].binary) return false;
-      bytes = k->pending[i].bytes;
-      return true;
-    }
-  }
-  if (stored != Stored::text) return false;
-  bool named = false, readable = false;
   std::vector<unsigned char> found;
-  walk(*k, [&](const Line& line, bool inSection, bool header) {
-    char lineName[sizeof PendingValue::name];
-    int nameLength = 0;
-    Span data;
-    if (!inSection || header || !valueLine(line, lineName, nameLength, data)) return;
-    if (!sameName(lineName, nameLength, wanted, wantedLength)) return;
-    named = true;
-    readable = hexData(data, found);
-  });
-  if (!named || !readable) return false;
+  if (!lookUp(
+          key, name,
+          [&](const PendingValue& v) {
+            found = v.bytes;
+            return v.binary;
+          },
+          [&](const Span& data) { return hexData(data, found); }))
+    return false;
   bytes = std::move(found);
   return true;
 }

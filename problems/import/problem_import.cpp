@@ -141,10 +141,10 @@ class Builder {
     return true;
   }
 
-  // The points of a point-list value: a point or a compressed rectangle "aa:cc". Each point is
-  // given to `visit` (a rectangle given many times costs time, never memory).
+  // The rectangles of a point-list property, each value a point or a compressed rectangle
+  // "aa:cc" given to `visit` as its two corners; false, with the fault, at a value that is none.
   template <typename Visit>
-  bool eachPoint(const Property& p, Visit visit) {
+  bool eachRectangle(const Property& p, Visit visit) {
     for (const std::string& value : p.values) {
       if (value.empty()) continue;  // AE[] and the like: nothing
       const std::size_t colon = value.find(':');
@@ -157,35 +157,31 @@ class Builder {
         return fail(p.at, p.name + "[" + quoted(value) + "]: not a point of the " +
                               std::to_string(board_.columns) + " x " + std::to_string(board_.rows) +
                               " board");
+      visit(a, b);
+    }
+    return true;
+  }
+
+  // Each point of the property's values (a rectangle given many times costs time, never memory).
+  template <typename Visit>
+  bool eachPoint(const Property& p, Visit visit) {
+    return eachRectangle(p, [&](BoardPoint a, BoardPoint b) {
       for (int c = std::min(a.column, b.column); c <= std::max(a.column, b.column); ++c)
         for (int r = std::min(a.row, b.row); r <= std::max(a.row, b.row); ++r)
           visit(BoardPoint{c, r});
-    }
-    return true;
+    });
   }
 
   // The corners of each point or rectangle only: enough for a bounding box.
   bool corners(const Property& p, std::vector<BoardPoint>& out) {
     bool seen[boardSide + 2][boardSide + 2] = {};
-    for (const std::string& value : p.values) {
-      if (value.empty()) continue;
-      const std::size_t colon = value.find(':');
-      BoardPoint a{}, b{};
-      const bool ok = colon == std::string::npos
-                          ? board_.point(value, a) && board_.point(value, b)
-                          : board_.point(std::string_view(value).substr(0, colon), a) &&
-                                board_.point(std::string_view(value).substr(colon + 1), b);
-      if (!ok)
-        return fail(p.at, p.name + "[" + quoted(value) + "]: not a point of the " +
-                              std::to_string(board_.columns) + " x " + std::to_string(board_.rows) +
-                              " board");
+    return eachRectangle(p, [&](BoardPoint a, BoardPoint b) {
       for (const BoardPoint& q : {a, b, BoardPoint{a.column, b.row}, BoardPoint{b.column, a.row}})
         if (!seen[q.column][q.row]) {
           seen[q.column][q.row] = true;
           out.push_back(q);
         }
-    }
-    return true;
+    });
   }
 
   bool colourValue(const Property& p, Colour& colour) {
