@@ -135,37 +135,48 @@ struct Outcome {
 
 // work(i) for every i below count, on every core the machine has when there is enough of it:
 // importing and checking are most of the time a large collection takes to open, and trees are
-// independent. The browser's program has one thread.
-template <typename Work>
-void forEachIndex(std::size_t count, Work work) {
+// independent. The calling thread first does first() (reading the next trees), then takes part.
+// The browser's program has one thread.
+template <typename Work, typename First>
+void forEachIndex(std::size_t count, Work work, First first) {
 #if defined(__EMSCRIPTEN__)
+  first();
   for (std::size_t i = 0; i < count; ++i) work(i);
 #else
   constexpr std::size_t perThread = 64;
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t threads = std::min({cores, std::size_t{8}, count / perThread});
   if (threads < 2) {
+    first();
     for (std::size_t i = 0; i < count; ++i) work(i);
     return;
   }
-  // Taken in small batches, so that a thread left with hard problems does not hold up the end.
-  constexpr std::size_t batch = 16;
+  // Taken a few at a time, so that a thread left with hard problems does not hold up the end.
+  constexpr std::size_t few = 16;
   std::atomic<std::size_t> next{0};
   std::mutex failedLock;
   std::exception_ptr failed;
+  auto fail = [&] {
+    const std::lock_guard<std::mutex> hold(failedLock);
+    if (!failed) failed = std::current_exception();
+    next = count;
+  };
   auto run = [&] {
     try {
-      for (std::size_t from; (from = next.fetch_add(batch)) < count;)
-        for (std::size_t i = from; i < std::min(count, from + batch); ++i) work(i);
+      for (std::size_t from; (from = next.fetch_add(few)) < count;)
+        for (std::size_t i = from; i < std::min(count, from + few); ++i) work(i);
     } catch (...) {
-      const std::lock_guard<std::mutex> hold(failedLock);
-      if (!failed) failed = std::current_exception();
-      next = count;
+      fail();
     }
   };
   std::vector<std::thread> others;
   others.reserve(threads - 1);
   for (std::size_t t = 1; t < threads; ++t) others.emplace_back(run);
+  try {
+    first();
+  } catch (...) {
+    fail();
+  }
   run();
   for (std::thread& t : others) t.join();
   if (failed) std::rethrow_exception(failed);
@@ -193,25 +204,32 @@ void openFile(const fs::path& path, Opened& opened) {
   // A batch of trees at a time, so that a large file is never held whole as trees.
   constexpr std::size_t batchTrees = 1024;
   sgfimport::CollectionReader reader(text);
-  sgfimport::Collection batch;
   std::vector<Outcome> outcomes;
   int trees = 0;
   // The screen's size is read once here, before any thread's board asks for it.
   (void)platform::screenWidth();
-  while (reader.next(batch, batchTrees)) {
+  // Two batches: the next is read while the threads import and check this one.
+  sgfimport::Collection batches[2];
+  bool more = reader.next(batches[0], batchTrees);
+  for (int current = 0; more; current = 1 - current) {
+    const sgfimport::Collection& batch = batches[current];
     for (const sgfimport::Collection::Note& n : batch.notes)
       if (n.lost) lost.push_back(at(n.at) + n.message);
     if (trees == 0) several = batch.trees.size() > 1;
     outcomes.clear();
     outcomes.resize(batch.trees.size());
-    forEachIndex(outcomes.size(), [&](std::size_t i) {
-      Outcome& o = outcomes[i];
-      const int index = trees + static_cast<int>(i) + 1;
-      o.imported = sgfimport::importTree(batch.trees[i], index, o.problem, o.refusal);
-      if (!o.imported) return;
-      std::vector<std::string> warnings;
-      o.encoded = record::encodeImported(o.problem, name, label(index), o.line, warnings, o.errors);
-    });
+    forEachIndex(
+        outcomes.size(),
+        [&](std::size_t i) {
+          Outcome& o = outcomes[i];
+          const int index = trees + static_cast<int>(i) + 1;
+          o.imported = sgfimport::importTree(batch.trees[i], index, o.problem, o.refusal);
+          if (!o.imported) return;
+          std::vector<std::string> warnings;
+          o.encoded =
+              record::encodeImported(o.problem, name, label(index), o.line, warnings, o.errors);
+        },
+        [&] { more = reader.next(batches[1 - current], batchTrees); });
     for (Outcome& o : outcomes) {
       if (!o.imported) {
         refused.push_back(at(o.refusal.at) + label(o.refusal.index) +
