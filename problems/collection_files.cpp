@@ -13,6 +13,10 @@
 #include <thread>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/platform.h"
 #include "problems/catalogue.h"
 #include "problems/import/problem_import.h"
@@ -318,6 +322,18 @@ Opened openPaths(const std::vector<std::string>& paths, KeyBy keyBy) {
     for (const fs::path& file : files) openFile(file, opened);
   }
   opened.records.id = hashId(keyBy == KeyBy::paths ? keyText : opened.records.texts);
+  // The program runs on for hours with only the records: their growth's slack goes, and so
+  // do the megabytes that reading and checking left free in the threads' heaps.
+  Records& kept = opened.records;
+  kept.texts.shrink_to_fit();
+  kept.starts.shrink_to_fit();
+  kept.pool.shrink_to_fit();
+  kept.words.shrink_to_fit();
+  kept.commentNodes.shrink_to_fit();
+  kept.commentTexts.shrink_to_fit();
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
   return opened;
 }
 
