@@ -179,7 +179,7 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
     const int at = f.count++;
     f.moves[at] = moves[i];
     f.fixed[at] = true;
-    f.onPath[at] = false;
+    f.lean[at] = clean;
     int fixedWinner = 0;
     if (moves[i] == passMove && (position.lastPassed || position.toMove == problem_.attacker)) {
       // Two passes end the game with the defender's stones; and after the attacker's pass the
@@ -187,10 +187,10 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
       fixedWinner = problem_.defender;
     } else if (child.stones[problem_.defender] == 0) {
       fixedWinner = problem_.attacker;
-    } else if (depth + 1 >= maxDepth ||
-               std::find(path_.begin(), path_.end(), child.stoneHash) != path_.end()) {
+    } else if (const auto again = std::find(path_.begin(), path_.end(), child.stoneHash);
+               depth + 1 >= maxDepth || again != path_.end()) {
       fixedWinner = opponent(prover_);  // a cycle, or too deep: never part of a proof
-      f.onPath[at] = true;
+      f.lean[at] = again != path_.end() ? static_cast<int>(again - path_.begin()) : 0;
     } else {
       f.fixed[at] = false;
       f.keys[at] = keyOf(child);
@@ -265,24 +265,29 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
     const Numbers result = mid(child, depth + 1, childPn, childDn);
     f.pn[best] = result.pn;
     f.dn[best] = result.dn;
-    f.onPath[best] = result.onPath;
+    f.lean[best] = result.lean;
     work = add(work, result.work);
   }
   path_.pop_back();
-  // A disproof leans on the path when the prover's every move, or the opponent's one refutation,
-  // does; a proof never does (a cycle is never part of one).
-  bool onPath = false;
+  // A disproof leans on the path above it when the prover's every move, or the opponent's best
+  // refutation, comes back to a position above this one; a cycle back to this very position is
+  // a loss for the prover on any path. A proof never leans on the path (a cycle is never part of
+  // one).
+  int lean = clean;
   if (dn == 0) {
-    bool anyOnPath = false, anyClean = false;
+    int refutation = -1;
     for (int i = 0; i < f.count; ++i) {
       if (f.dn[i] != 0) continue;
-      anyOnPath = anyOnPath || f.onPath[i];
-      anyClean = anyClean || !f.onPath[i];
+      if (proverMoves)
+        lean = std::min(lean, f.lean[i]);
+      else
+        refutation = std::max(refutation, f.lean[i]);
     }
-    onPath = proverMoves ? anyOnPath : !anyClean;
+    if (!proverMoves) lean = refutation;
+    if (lean >= depth) lean = clean;
   }
-  if (!aborted_) store(key, pn, dn, work, onPath);
-  return Numbers{pn, dn, work, onPath};
+  if (!aborted_) store(key, pn, dn, work, lean != clean);
+  return Numbers{pn, dn, work, lean};
 }
 
 Outcome Search::prove(const Position& position, int prover, int koMaster) {

@@ -62,7 +62,7 @@ class Search {
     std::uint64_t key;
     std::uint32_t pn, dn;
     std::uint32_t work;
-    std::uint32_t onPath;  // 1: a disproof that leaned on a cycle or the depth limit (see mid)
+    std::uint32_t onPath;  // 1: a disproof that holds only on the path it was found on (see mid)
   };
   // A node's children on the way down: made once, re-read from the table on every pass.
   struct Frame {
@@ -71,7 +71,7 @@ class Search {
     std::uint32_t pn[maxRegionPoints + 1];
     std::uint32_t dn[maxRegionPoints + 1];
     bool fixed[maxRegionPoints + 1];
-    bool onPath[maxRegionPoints + 1];
+    int lean[maxRegionPoints + 1];
     int count;
   };
 
@@ -85,9 +85,11 @@ class Search {
   int orderMoves(const Position& position, int* moves);
   // Whether a move fills a one-point eye of the side to move (its stones and the edge around).
   bool fillsOwnEye(const Position& position, int cell) const;
+  // A result that leans on no position of the path above it.
+  static constexpr int clean = 1 << 20;
   struct Numbers {
     std::uint32_t pn, dn, work;
-    bool onPath = false;  // a disproof that holds only for the path it was found on
+    int lean = clean;  // a disproof's shallowest depth of the path it holds for only (see mid)
   };
   // One df-pn step: searches below the position until its numbers reach a threshold.
   Numbers mid(const Position& position, int depth, std::uint32_t thresholdPn,
