@@ -332,6 +332,55 @@ bool Rules::play(Position& position, int move, int koMaster) {
   return true;
 }
 
+bool Rules::defenderCannotLive(const Position& position) {
+  const int attacker = problem_.attacker;
+  // A point next to a wall or the outside; most positions fail here, before any chain walk.
+  auto besideSafety = [&](int cell) {
+    for (const int d : offsets) {
+      const int n = cell + d;
+      if (position.cells[n] == openCell || problem_.wall[n]) return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < problem_.regionSize; ++i) {
+    const int cell = problem_.regionCells[i];
+    if (position.cells[cell] == attacker) continue;
+    bool attackerNear = false;
+    for (const int d : offsets) attackerNear = attackerNear || position.cells[cell + d] == attacker;
+    if (!attackerNear && !besideSafety(cell)) return false;
+  }
+  // The attacker's safe stones: its region chains that reach a wall or the outside.
+  nextMark();
+  int top = 0;
+  for (int i = 0; i < problem_.regionSize; ++i) {
+    const int cell = problem_.regionCells[i];
+    if (position.cells[cell] == attacker && besideSafety(cell)) {
+      mark_[cell] = generation_;
+      stack_[top++] = cell;
+    }
+  }
+  while (top > 0) {
+    const int at = stack_[--top];
+    for (const int d : offsets) {
+      const int n = at + d;
+      if (position.cells[n] == attacker && problem_.inRegion[n] && mark_[n] != generation_) {
+        mark_[n] = generation_;
+        stack_[top++] = n;
+      }
+    }
+  }
+  for (int i = 0; i < problem_.regionSize; ++i) {
+    const int cell = problem_.regionCells[i];
+    if (mark_[cell] == generation_) continue;
+    // An attacker stone that is not safe can be captured: the defender might win room back.
+    if (position.cells[cell] == attacker) return false;
+    bool touches = besideSafety(cell);
+    for (const int d : offsets) touches = touches || mark_[cell + d] == generation_;
+    if (!touches) return false;
+  }
+  return true;
+}
+
 bool Rules::unconditionallyAlive(const Position& position, int colour) {
   // Chains of the colour, numbered; more than 64 is beyond the masks and answered "no".
   int chainOf[cellCount];

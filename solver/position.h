@@ -90,6 +90,10 @@ class Rules {
   int liberties(const Position& position, int cell, int cap);
   // Whether some chain of `colour` is alive even if its opponent moves forever (Benson).
   bool unconditionallyAlive(const Position& position, int colour);
+  // Whether the defender loses whatever it does: every region point not held by the attacker's
+  // safe stones (walls and the chains joined to them or to the outside) touches such a stone or
+  // the outside, so the attacker can fill each one for good, and the defender never captures.
+  bool defenderCannotLive(const Position& position);
 
   const Problem& problem() const { return problem_; }
 

@@ -10,6 +10,8 @@ constexpr std::uint32_t infinity = 0x3fffffff;
 // Deeper than any line a record can hold, and than any region's sensible play.
 constexpr int maxDepth = 160;
 constexpr int offsets[4] = {1, -1, stride, -stride};
+// The first proof number of a move looked at only when the others fail.
+constexpr std::uint32_t lateMove = 16;
 
 // A sum of proof numbers, kept below infinity unless one of them is: a large sum is not a
 // disproof, and must not read as one (the search would stop with nothing solved).
@@ -53,6 +55,16 @@ std::uint64_t Search::keyOf(const Position& position) const {
   return position.stateHash() ^ configKey_;
 }
 
+void Search::prefetch(std::uint64_t key) const {
+#if defined(__GNUC__) || defined(__clang__)
+  const Entry* bucket = &table_[key & mask_];
+  __builtin_prefetch(bucket);
+  __builtin_prefetch(reinterpret_cast<const char*>(bucket) + 2 * sizeof(Entry) - 1);
+#else
+  (void)key;
+#endif
+}
+
 Search::Entry* Search::find(std::uint64_t key) {
   Entry* bucket = &table_[key & mask_];
   if (bucket[0].key == key) return &bucket[0];
@@ -60,7 +72,8 @@ Search::Entry* Search::find(std::uint64_t key) {
   return nullptr;
 }
 
-void Search::store(std::uint64_t key, std::uint32_t pn, std::uint32_t dn, std::uint32_t work) {
+void Search::store(std::uint64_t key, std::uint32_t pn, std::uint32_t dn, std::uint32_t work,
+                   bool onPath) {
   Entry* bucket = &table_[key & mask_];
   // Solved entries are kept before open ones: the trees are written from them.
   auto worth = [](const Entry& e) {
@@ -70,17 +83,32 @@ void Search::store(std::uint64_t key, std::uint32_t pn, std::uint32_t dn, std::u
                 : bucket[1].key == key                 ? &bucket[1]
                 : worth(bucket[0]) <= worth(bucket[1]) ? &bucket[0]
                                                        : &bucket[1];
-  *slot = Entry{key, pn, dn, work, 0};
+  *slot = Entry{key, pn, dn, work, onPath ? 1u : 0u};
 }
 
 int Search::winnerAt(const Position& position, bool lookForLife) {
   if (position.stones[problem_.defender] == 0) return problem_.attacker;
+  // Unless the attacker has just passed: then the defender ends the game by passing back.
+  const bool defenderMayEnd = position.lastPassed && position.toMove == problem_.defender;
+  if (!defenderMayEnd && rules_.defenderCannotLive(position)) return problem_.attacker;
   if (lookForLife && rules_.unconditionallyAlive(position, problem_.defender))
     return problem_.defender;
   return 0;
 }
 
-int Search::orderMoves(const Position& position, int* moves, bool prune) {
+bool Search::fillsOwnEye(const Position& position, int cell) const {
+  int own = 0;
+  for (const int d : offsets) {
+    const int value = position.cells[cell + d];
+    if (value == position.toMove)
+      ++own;
+    else if (value != edgeCell)
+      return false;
+  }
+  return own > 0;
+}
+
+int Search::orderMoves(const Position& position, int* moves) {
   const int side = position.toMove;
   int scores[maxRegionPoints];
   int count = 0;
@@ -99,11 +127,10 @@ int Search::orderMoves(const Position& position, int* moves, bool prune) {
       else if (value == edgeCell)
         ++ownEdge;
     }
-    // The side being proved never fills its own one-point eye: it only narrows its choices.
-    if (prune && own + ownEdge == 4 && own > 0) continue;
     // Eye shape: the point with the most empty neighbours is the vital point of a space; a
     // point at the stones is where the fighting is.
-    const int score = 3 * space + 2 * foe + own;
+    // Filling one's own one-point eye comes last.
+    const int score = own + ownEdge == 4 && own > 0 ? -1 : 3 * space + 2 * foe + own;
     int at = count++;
     while (at > 0 && scores[at - 1] < score) {
       scores[at] = scores[at - 1];
@@ -143,7 +170,7 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
   Frame& f = frames_[static_cast<std::size_t>(depth)];
   const bool proverMoves = position.toMove == prover_;
   int moves[maxRegionPoints + 1];
-  const int moveCount = orderMoves(position, moves, proverMoves);
+  const int moveCount = orderMoves(position, moves);
   path_.push_back(position.stoneHash);
   f.count = 0;
   for (int i = 0; i < moveCount; ++i) {
@@ -152,29 +179,43 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
     const int at = f.count++;
     f.moves[at] = moves[i];
     f.fixed[at] = true;
+    f.lean[at] = clean;
     int fixedWinner = 0;
-    if (moves[i] == passMove && position.lastPassed) {
-      fixedWinner = problem_.defender;  // two passes: the game ends with the defender's stones
+    if (moves[i] == passMove && (position.lastPassed || position.toMove == problem_.attacker)) {
+      // Two passes end the game with the defender's stones; and after the attacker's pass the
+      // defender can always pass back, so that pass never helps the attacker.
+      fixedWinner = problem_.defender;
     } else if (child.stones[problem_.defender] == 0) {
       fixedWinner = problem_.attacker;
-    } else if (depth + 1 >= maxDepth ||
-               std::find(path_.begin(), path_.end(), child.stoneHash) != path_.end()) {
+    } else if (const auto again = std::find(path_.begin(), path_.end(), child.stoneHash);
+               depth + 1 >= maxDepth || again != path_.end()) {
       fixedWinner = opponent(prover_);  // a cycle, or too deep: never part of a proof
+      f.lean[at] = again != path_.end() ? static_cast<int>(again - path_.begin()) : 0;
     } else {
       f.fixed[at] = false;
       f.keys[at] = keyOf(child);
-      f.pn[at] = 1;
+      // The prover filling its own one-point eye is looked at last: it is hardly ever the way
+      // to win, but a disproof must have tried it.
+      const bool ownEye = proverMoves && moves[i] != passMove && fillsOwnEye(position, moves[i]);
+      f.pn[at] = ownEye ? lateMove : 1;
       f.dn[at] = 1;
-      if (const Entry* e = find(f.keys[at])) {
-        f.pn[at] = e->pn;
-        f.dn[at] = e->dn;
-      }
+      prefetch(f.keys[at]);
     }
     if (fixedWinner != 0) {
       f.pn[at] = fixedWinner == prover_ ? 0 : infinity;
       f.dn[at] = fixedWinner == prover_ ? infinity : 0;
     }
   }
+  // The table is read once every child's entry is on its way from memory: the look-ups miss the
+  // cache, and waiting for each in turn was most of a node's time.
+  // A disproof found on another path may have leaned on that path's positions (a cycle back to
+  // one counts as the prover's loss): it is searched again here rather than believed.
+  for (int i = 0; i < f.count; ++i)
+    if (!f.fixed[i])
+      if (const Entry* e = find(f.keys[i]); e != nullptr && !(e->dn == 0 && e->onPath != 0)) {
+        f.pn[i] = e->pn;
+        f.dn[i] = e->dn;
+      }
   std::uint32_t work = 1;
   std::uint32_t pn = 0, dn = 0;
   for (;;) {
@@ -224,11 +265,29 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
     const Numbers result = mid(child, depth + 1, childPn, childDn);
     f.pn[best] = result.pn;
     f.dn[best] = result.dn;
+    f.lean[best] = result.lean;
     work = add(work, result.work);
   }
   path_.pop_back();
-  if (!aborted_) store(key, pn, dn, work);
-  return Numbers{pn, dn, work};
+  // A disproof leans on the path above it when the prover's every move, or the opponent's best
+  // refutation, comes back to a position above this one; a cycle back to this very position is
+  // a loss for the prover on any path. A proof never leans on the path (a cycle is never part of
+  // one).
+  int lean = clean;
+  if (dn == 0) {
+    int refutation = -1;
+    for (int i = 0; i < f.count; ++i) {
+      if (f.dn[i] != 0) continue;
+      if (proverMoves)
+        lean = std::min(lean, f.lean[i]);
+      else
+        refutation = std::max(refutation, f.lean[i]);
+    }
+    if (!proverMoves) lean = refutation;
+    if (lean >= depth) lean = clean;
+  }
+  if (!aborted_) store(key, pn, dn, work, lean != clean);
+  return Numbers{pn, dn, work, lean};
 }
 
 Outcome Search::prove(const Position& position, int prover, int koMaster) {
@@ -262,7 +321,7 @@ Verdict Search::judge(const Position& position) {
 
 std::vector<int> Search::legalMoves(const Position& position) {
   int moves[maxRegionPoints + 1];
-  const int count = orderMoves(position, moves, false);
+  const int count = orderMoves(position, moves);
   std::vector<int> legal;
   for (int i = 0; i < count; ++i) {
     Position child = position;
@@ -290,7 +349,7 @@ std::vector<int> Search::winningMoves(const Position& position, int prover, int 
   }
   std::vector<std::pair<std::uint32_t, int>> found;
   int candidates[maxRegionPoints + 1];
-  const int count = orderMoves(position, candidates, false);
+  const int count = orderMoves(position, candidates);
   for (int i = 0; i < count; ++i) {
     Position child = position;
     if (!rules_.play(child, candidates[i], koMaster)) continue;

@@ -62,7 +62,7 @@ class Search {
     std::uint64_t key;
     std::uint32_t pn, dn;
     std::uint32_t work;
-    std::uint32_t padding;  // keeps an entry at 24 bytes
+    std::uint32_t onPath;  // 1: a disproof that holds only on the path it was found on (see mid)
   };
   // A node's children on the way down: made once, re-read from the table on every pass.
   struct Frame {
@@ -71,15 +71,25 @@ class Search {
     std::uint32_t pn[maxRegionPoints + 1];
     std::uint32_t dn[maxRegionPoints + 1];
     bool fixed[maxRegionPoints + 1];
+    int lean[maxRegionPoints + 1];
     int count;
   };
 
   std::uint64_t keyOf(const Position& position) const;
   Entry* find(std::uint64_t key);
-  void store(std::uint64_t key, std::uint32_t pn, std::uint32_t dn, std::uint32_t work);
-  int orderMoves(const Position& position, int* moves, bool prune);
+  // Asks for the key's bucket to be brought into the cache ahead of its look-up.
+  void prefetch(std::uint64_t key) const;
+  void store(std::uint64_t key, std::uint32_t pn, std::uint32_t dn, std::uint32_t work,
+             bool onPath = false);
+  // The side to move's empty region points, the likeliest first, then the pass.
+  int orderMoves(const Position& position, int* moves);
+  // Whether a move fills a one-point eye of the side to move (its stones and the edge around).
+  bool fillsOwnEye(const Position& position, int cell) const;
+  // A result that leans on no position of the path above it.
+  static constexpr int clean = 1 << 20;
   struct Numbers {
     std::uint32_t pn, dn, work;
+    int lean = clean;  // a disproof's shallowest depth of the path it holds for only (see mid)
   };
   // One df-pn step: searches below the position until its numbers reach a threshold.
   Numbers mid(const Position& position, int depth, std::uint32_t thresholdPn,

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,11 +22,62 @@
 namespace {
 
 const char* const usage =
-    "usage: zandrel-solver-survey [--seconds S] [--trees] [--from N] [--count N] [--every N]\n"
-    "                             FILE.sgf...\n"
+    "usage: zandrel-solver-survey [--seconds S] [--trees] [--regions] [--from N] [--count N]\n"
+    "                             [--every N] [--empty-max N] FILE.sgf...\n"
     "Judges every problem the importer can make a record of, each search limited to S seconds\n"
     "(default 1); with --trees also writes each proven tree and counts its nodes. --from and\n"
-    "--count take a slice of the problems, in order over all files; --every N every Nth of them.\n";
+    "--count take a slice of the problems, in order over all files; --every N every Nth of them.\n"
+    "--regions draws each problem's region as the solver poses it (X O stones, + empty, # walls).\n"
+    "--empty-max N leaves out problems whose regions (for either goal) have more than N empty\n"
+    "points, before any search.\n";
+
+// The fewest empty points the region has for either goal; a large number when neither is posed.
+int fewestEmptyPoints(const solver::Setup& setup) {
+  int fewest = 1 << 20;
+  for (const int defender : {solver::blackCell, solver::whiteCell}) {
+    auto problem = std::make_unique<solver::Problem>();
+    std::string error;
+    if (!solver::makeProblem(setup.width, setup.height, setup.black, setup.white, setup.play,
+                             defender, *problem, error))
+      continue;
+    int empty = 0;
+    for (int i = 0; i < problem->regionSize; ++i)
+      empty += problem->start.cells[problem->regionCells[i]] == solver::emptyCell;
+    fewest = std::min(fewest, empty);
+  }
+  return fewest;
+}
+
+// The region the solver poses, row 1 first: where the search may play and what it takes as safe.
+void drawRegion(const solver::Setup& setup, solver::Goal goal) {
+  auto problem = std::make_unique<solver::Problem>();
+  std::string error;
+  if (!solver::makeProblem(setup.width, setup.height, setup.black, setup.white, setup.play,
+                           goal == solver::Goal::live ? solver::blackCell : solver::whiteCell,
+                           *problem, error))
+    return;
+  int columns = 1, rows = 1;
+  for (int i = 0; i < problem->regionSize; ++i) {
+    columns = std::max(columns, solver::columnOf(problem->regionCells[i]) + 1);
+    rows = std::max(rows, solver::rowOf(problem->regionCells[i]) + 1);
+  }
+  for (int r = 1; r <= std::min(rows, 19); ++r) {
+    std::string text = "  ";
+    for (int c = 1; c <= std::min(columns, 19); ++c) {
+      const int cell = solver::cellOf(c, r);
+      const int value = problem->start.cells[cell];
+      const char stone = value == solver::blackCell ? 'X' : value == solver::whiteCell ? 'O' : 0;
+      if (problem->inRegion[cell])
+        text += stone != 0 ? stone : '+';
+      else if (problem->wall[cell])
+        text += '#';
+      else
+        text += stone != 0 ? stone : '.';
+      text += ' ';
+    }
+    std::cout << text << '\n';
+  }
+}
 
 // Processor time, as the search's budget counts it: the figures do not follow the machine's load.
 double secondsSince(std::clock_t start) {
@@ -37,20 +89,24 @@ double secondsSince(std::clock_t start) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   double limit = 1;
-  bool trees = false;
-  long from = 0, count = -1, every = 1;
+  bool trees = false, regions = false;
+  long from = 0, count = -1, every = 1, emptyMax = -1;
   std::vector<std::string> files;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if ((a == "--seconds" || a == "--from" || a == "--count" || a == "--every") &&
+    if ((a == "--seconds" || a == "--from" || a == "--count" || a == "--every" ||
+         a == "--empty-max") &&
         i + 1 < args.size()) {
       const double value = std::atof(args[++i].c_str());
       if (a == "--seconds") limit = value;
       if (a == "--from") from = static_cast<long>(value);
       if (a == "--count") count = static_cast<long>(value);
       if (a == "--every") every = std::max(1L, static_cast<long>(value));
+      if (a == "--empty-max") emptyMax = static_cast<long>(value);
     } else if (a == "--trees") {
       trees = true;
+    } else if (a == "--regions") {
+      regions = true;
     } else if (!a.empty() && a[0] == '-') {
       std::cerr << usage;
       return 2;
@@ -84,9 +140,10 @@ int main(int argc, char** argv) {
       ++index;
       if (index < from || (count >= 0 && index >= from + count) || (index - from) % every != 0)
         continue;
-      ++problems;
       const record::Problem book = record::fromImported(p);
       const solver::Setup setup = record::setupOf(book);
+      if (emptyMax >= 0 && fewestEmptyPoints(setup) > emptyMax) continue;
+      ++problems;
       const solver::Line bookLine = record::firstCorrectLine(book.nodes);
       solver::Budget budget;
       budget.seconds = limit;
@@ -143,6 +200,7 @@ int main(int argc, char** argv) {
         }
       }
       std::cout << line << '\n' << std::flush;
+      if (regions) drawRegion(setup, goal);
     }
   }
   std::sort(provedTimes.begin(), provedTimes.end());

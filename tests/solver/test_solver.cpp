@@ -139,7 +139,78 @@ TEST(SolverVerdicts, SmallPositionsFromDiagrams) {
     EXPECT_EQ(after(diagram(c.board).setup, c.goal, c.moves), c.verdict) << c.name;
 }
 
-// The catalogue's problem 9 (Black to live in the corner): B1 only makes a ko.
+// Black lives only by a ko, at D1; the verdicts are the exhaustive search's.
+const char* const koForLife = R"(
+  . X . . O
+  X X X . O
+  O O O O O)";
+
+// The static verdict of death: it fires only where every point the defender could use touches
+// the attacker's safe stones or the outside, and the search's verdicts stay exact around it.
+TEST(SolverStatic, DeathWhereEveryPointTouchesTheAttackersSafeStones) {
+  struct Case {
+    const char* name;
+    const char* board;
+    Goal goal;
+    bool fires;
+  };
+  const std::vector<Case> cases = {
+      {"a strip on the first line under the wall", R"(
+        . X . X . O
+        O O O O O O)",
+       Goal::live, true},
+      {"White's strip, Black to kill", R"(
+        . O . O . X
+        X X X X X X)",
+       Goal::kill, true},
+      {"an attacker stone joined to the wall holds its point", R"(
+        . X O X . O
+        O O O O O O)",
+       Goal::live, true},
+      {"two rows: A1 touches only Black's points", R"(
+        . X . O
+        X X . O
+        O O O O)",
+       Goal::live, false},
+      {"A1 inside Black's stones (White still kills at B2)", R"(
+        . X O
+        X . O
+        O O O)",
+       Goal::live, false},
+      {"two eyes", R"(
+        . X . X O
+        X X X X O
+        O O O O O)",
+       Goal::live, false},
+      {"an open side: the outside touches every point", R"(
+        . X .
+        O O O)",
+       Goal::live, true},
+  };
+  for (const Case& c : cases) {
+    const solver::Setup setup = diagram(c.board).setup;
+    auto problem = std::make_unique<solver::Problem>();
+    std::string error;
+    ASSERT_TRUE(solver::makeProblem(setup.width, setup.height, setup.black, setup.white, {},
+                                    c.goal == Goal::live ? solver::blackCell : solver::whiteCell,
+                                    *problem, error))
+        << c.name << ": " << error;
+    solver::Rules rules(*problem);
+    EXPECT_EQ(rules.defenderCannotLive(problem->start), c.fires) << c.name;
+  }
+  // The verdicts: Black cannot live in the strip; Black kills White's, but not by passing, which
+  // lets White end the game with its stones.
+  const solver::Setup strip = diagram(cases[0].board).setup;
+  EXPECT_EQ(after(strip, Goal::live, {}), Verdict::wrong);
+  const solver::Setup whiteStrip = diagram(cases[1].board).setup;
+  EXPECT_EQ(after(whiteStrip, Goal::kill, {}), Verdict::correct);
+  EXPECT_EQ(after(whiteStrip, Goal::kill, {"pass"}), Verdict::wrong);
+  EXPECT_EQ(after(diagram(cases[4].board).setup, Goal::live, {"pass"}), Verdict::wrong);
+  EXPECT_EQ(after(diagram(cases[5].board).setup, Goal::live, {"pass"}), Verdict::correct);
+}
+
+// The catalogue's problem 9 (Black to live in the corner): A1 lives; B1 dies, since White's
+// answer D1 and then E1, filling White's own point, leaves Black one eye.
 solver::Setup oneOnePoint() {
   std::ifstream in(std::string(ZANDREL_SOURCE_DIR) + "/problems/sgf/09-one-one-point.sgf");
   std::stringstream text;
@@ -150,9 +221,17 @@ solver::Setup oneOnePoint() {
 }
 
 TEST(SolverVerdicts, AResultThatNeedsAKoIsKoNeverCorrect) {
+  const solver::Setup ko = diagram(koForLife).setup;
+  EXPECT_EQ(after(ko, Goal::live, {}), Verdict::ko);
+  EXPECT_EQ(after(ko, Goal::live, {"D1"}), Verdict::ko);
+  EXPECT_EQ(after(ko, Goal::live, {"D2"}), Verdict::wrong);
+  EXPECT_EQ(after(ko, Goal::live, {"C1"}), Verdict::wrong);
+
   const solver::Setup setup = oneOnePoint();
   EXPECT_EQ(after(setup, Goal::live, {"A1"}), Verdict::correct);
-  EXPECT_EQ(after(setup, Goal::live, {"B1"}), Verdict::ko);
+  // White's proof needs W E1, a point that is White's own eye: a search that never let the
+  // side being proved fill its own eye called this a ko.
+  EXPECT_EQ(after(setup, Goal::live, {"B1"}), Verdict::wrong);
   solver::TreeCheck check;
   std::string error;
   ASSERT_TRUE(solver::checkTree(
@@ -321,7 +400,7 @@ TEST(SolverRules, AgreeWithTheTrainersOnRandomPlay) {
 TEST(SolverOracle, AgreesWithAnExhaustiveSearchOnTinyCorners) {
   std::mt19937 random(7);
   int compared = 0, kos = 0;
-  for (int round = 0; round < 400 && compared < 40; ++round) {
+  for (int round = 0; round < 4000 && compared < 300; ++round) {
     oracle::Game game;
     game.width = 3 + static_cast<int>(random() % 3);
     game.height = 3 + static_cast<int>(random() % 2);
@@ -393,7 +472,7 @@ TEST(SolverOracle, AgreesWithAnExhaustiveSearchOnTinyCorners) {
           << game.cells << " width " << game.width << " move " << move << " " << why;
     }
   }
-  EXPECT_EQ(compared, 40);
+  EXPECT_EQ(compared, 300);
   RecordProperty("kos", kos);
 }
 
