@@ -49,6 +49,11 @@ void openTenThousandProblems(benchmark::State& state) {
   state.counters["problems"] = problems;
   state.counters["keptBytes"] = static_cast<double>(kept);
 }
-BENCHMARK(openTenThousandProblems)->Unit(benchmark::kMillisecond);
+// Opening uses every core: the wall-clock time is what the player waits, and the processor time
+// of the whole process (every thread) is the work.
+BENCHMARK(openTenThousandProblems)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace

@@ -3,12 +3,21 @@
 #include "problems/collection_files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <iterator>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "platform/platform.h"
 #include "problems/catalogue.h"
 #include "problems/import/problem_import.h"
 #include "tools/record/record_check.h"
@@ -118,6 +127,66 @@ void addWithWords(Records& records, const std::string& line, const sgfimport::Im
   records.add(line.c_str(), title, p.task, comments);
 }
 
+// What became of one game tree: refused by the importer, refused by the check, or a record.
+struct Outcome {
+  bool imported = false;
+  sgfimport::ImportedProblem problem;
+  sgfimport::Refusal refusal;
+  bool encoded = false;
+  std::string line;
+  std::vector<std::string> errors;
+};
+
+// work(i) for every i below count, on every core the machine has when there is enough of it:
+// importing and checking are most of the time a large collection takes to open, and trees are
+// independent. The calling thread first does first() (reading the next trees), then takes part.
+// The browser's program has one thread.
+template <typename Work, typename First>
+void forEachIndex(std::size_t count, Work work, First first) {
+#if defined(__EMSCRIPTEN__)
+  first();
+  for (std::size_t i = 0; i < count; ++i) work(i);
+#else
+  constexpr std::size_t perThread = 64;
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t threads = std::min({cores, std::size_t{8}, count / perThread});
+  if (threads < 2) {
+    first();
+    for (std::size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
+  // Taken a few at a time, so that a thread left with hard problems does not hold up the end.
+  constexpr std::size_t few = 16;
+  std::atomic<std::size_t> next{0};
+  std::mutex failedLock;
+  std::exception_ptr failed;
+  auto fail = [&] {
+    const std::lock_guard<std::mutex> hold(failedLock);
+    if (!failed) failed = std::current_exception();
+    next = count;
+  };
+  auto run = [&] {
+    try {
+      for (std::size_t from; (from = next.fetch_add(few)) < count;)
+        for (std::size_t i = from; i < std::min(count, from + few); ++i) work(i);
+    } catch (...) {
+      fail();
+    }
+  };
+  std::vector<std::thread> others;
+  others.reserve(threads - 1);
+  for (std::size_t t = 1; t < threads; ++t) others.emplace_back(run);
+  try {
+    first();
+  } catch (...) {
+    fail();
+  }
+  run();
+  for (std::thread& t : others) t.join();
+  if (failed) std::rethrow_exception(failed);
+#endif
+}
+
 // Every problem of one file that the trainer can play.
 void openFile(const fs::path& path, Opened& opened) {
   std::string text;
@@ -126,37 +195,68 @@ void openFile(const fs::path& path, Opened& opened) {
     return;
   }
   const std::string name = path.string();
-  const sgfimport::ImportResult result = sgfimport::importProblems(text);
-  text = std::string();
   auto at = [&](const sgfimport::Location& l) {
     return name + ":" + std::to_string(l.line) + ":" + std::to_string(l.column) + ": ";
   };
-  for (const sgfimport::Collection::Note& n : result.notes)
-    if (n.lost) opened.messages.push_back(at(n.at) + n.message);
-  if (result.treeCount == 0) {
-    opened.messages.push_back(name + ": no game tree: not an SGF file");
-    opened.skipped += 1;
-    return;
-  }
-  const bool several = result.treeCount > 1;
+  bool several = false;
   auto label = [&](int index) {
     return several ? "problem " + std::to_string(index) + ": " : std::string();
   };
-  for (const sgfimport::Refusal& r : result.refused)
-    opened.messages.push_back(at(r.at) + label(r.index) + "skipped: " + r.message);
-  opened.skipped += static_cast<int>(result.refused.size());
-  std::string line;
-  std::vector<std::string> warnings, errors;
-  for (const sgfimport::ImportedProblem& p : result.problems) {
-    errors.clear();
-    warnings.clear();
-    if (record::encodeImported(p, name, label(p.index), line, warnings, errors)) {
-      addWithWords(opened.records, line, p, path, several);
-    } else {
-      opened.skipped += 1;
-      opened.messages.insert(opened.messages.end(), errors.begin(), errors.end());
+  // Told in this order, as the record tool tells them: what of the file was lost, the problems
+  // the importer refused, then those the check refused.
+  std::vector<std::string> lost, refused, failed;
+  // A batch of trees at a time, so that a large file is never held whole as trees.
+  constexpr std::size_t batchTrees = 1024;
+  sgfimport::CollectionReader reader(text);
+  std::vector<Outcome> outcomes;
+  int trees = 0;
+  // The screen's size is read once here, before any thread's board asks for it.
+  (void)platform::screenWidth();
+  // Two batches: the next is read while the threads import and check this one.
+  sgfimport::Collection batches[2];
+  bool more = reader.next(batches[0], batchTrees);
+  for (int current = 0; more; current = 1 - current) {
+    const sgfimport::Collection& batch = batches[current];
+    for (const sgfimport::Collection::Note& n : batch.notes)
+      if (n.lost) lost.push_back(at(n.at) + n.message);
+    if (trees == 0) several = batch.trees.size() > 1;
+    outcomes.clear();
+    outcomes.resize(batch.trees.size());
+    forEachIndex(
+        outcomes.size(),
+        [&](std::size_t i) {
+          Outcome& o = outcomes[i];
+          const int index = trees + static_cast<int>(i) + 1;
+          o.imported = sgfimport::importTree(batch.trees[i], index, o.problem, o.refusal);
+          if (!o.imported) return;
+          std::vector<std::string> warnings;
+          o.encoded =
+              record::encodeImported(o.problem, name, label(index), o.line, warnings, o.errors);
+        },
+        [&] { more = reader.next(batches[1 - current], batchTrees); });
+    for (Outcome& o : outcomes) {
+      if (!o.imported) {
+        refused.push_back(at(o.refusal.at) + label(o.refusal.index) +
+                          "skipped: " + o.refusal.message);
+        opened.skipped += 1;
+      } else if (o.encoded) {
+        addWithWords(opened.records, o.line, o.problem, path, several);
+      } else {
+        opened.skipped += 1;
+        failed.insert(failed.end(), o.errors.begin(), o.errors.end());
+      }
     }
+    trees += static_cast<int>(batch.trees.size());
   }
+  std::vector<std::string>& messages = opened.messages;
+  messages.insert(messages.end(), lost.begin(), lost.end());
+  if (trees == 0) {
+    messages.push_back(name + ": no game tree: not an SGF file");
+    opened.skipped += 1;
+    return;
+  }
+  messages.insert(messages.end(), refused.begin(), refused.end());
+  messages.insert(messages.end(), failed.begin(), failed.end());
 }
 
 }  // namespace
@@ -222,6 +322,18 @@ Opened openPaths(const std::vector<std::string>& paths, KeyBy keyBy) {
     for (const fs::path& file : files) openFile(file, opened);
   }
   opened.records.id = hashId(keyBy == KeyBy::paths ? keyText : opened.records.texts);
+  // The program runs on for hours with only the records: their growth's slack goes, and so
+  // do the megabytes that reading and checking left free in the threads' heaps.
+  Records& kept = opened.records;
+  kept.texts.shrink_to_fit();
+  kept.starts.shrink_to_fit();
+  kept.pool.shrink_to_fit();
+  kept.words.shrink_to_fit();
+  kept.commentNodes.shrink_to_fit();
+  kept.commentTexts.shrink_to_fit();
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
   return opened;
 }
 

@@ -7,8 +7,9 @@
 
 namespace {
 constexpr int recordBufferSize = 8192;
-// The record being opened is copied here and decoded in place.
-char recordBuffer[recordBufferSize];
+// The record being opened is copied here and decoded in place; one for each thread, since a
+// collection's records are checked on several boards at once.
+thread_local char recordBuffer[recordBufferSize];
 constexpr int maxIndexedNodes = maxTreeNodes - 2;
 }  // namespace
 

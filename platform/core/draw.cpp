@@ -1,6 +1,7 @@
 // The rasteriser: brushes, pens, rectangles, ellipses and polylines, pixel-exact on the
 // framebuffer.
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/core/surface.h"
 #include "platform/platform.h"
@@ -12,6 +13,9 @@ namespace {
 constexpr int poolSize = 64;
 BrushObject brushes[poolSize];
 PenObject pens[poolSize];
+// Boards are also made on other threads (a collection's problems are checked on every core):
+// taking and giving back pool entries is one at a time.
+std::mutex poolLock;
 
 }  // namespace
 
@@ -122,6 +126,7 @@ void SurfaceObject::fill(int left, int top, int right, int bottom, Rgb colour) {
 }
 
 Brush createSolidBrush(Rgb colour) {
+  const std::lock_guard<std::mutex> hold(poolLock);
   for (BrushObject& b : brushes) {
     if (!b.used) {
       b.used = true;
@@ -133,6 +138,7 @@ Brush createSolidBrush(Rgb colour) {
 }
 
 Pen createPen(Rgb colour) {
+  const std::lock_guard<std::mutex> hold(poolLock);
   for (PenObject& p : pens) {
     if (!p.used) {
       p.used = true;
@@ -144,10 +150,12 @@ Pen createPen(Rgb colour) {
 }
 
 void deleteBrush(Brush brush) {
+  const std::lock_guard<std::mutex> hold(poolLock);
   if (brush != nullptr) brush->used = false;
 }
 
 void deletePen(Pen pen) {
+  const std::lock_guard<std::mutex> hold(poolLock);
   if (pen != nullptr) pen->used = false;
 }
 

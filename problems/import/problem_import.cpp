@@ -19,6 +19,25 @@ struct Failure {
 };
 
 std::string written(const Property& p) {
+  // Nearly always a point or two: nothing to escape or cut, so no quoting is needed.
+  std::size_t size = p.name.size();
+  bool plain = true;
+  for (const std::string& v : p.values) {
+    size += v.size() + 2;
+    plain = plain && v.size() <= 20;
+    for (const char c : v) plain = plain && c >= 0x20 && c < 0x7F;
+  }
+  if (plain && size <= 40) {
+    std::string out;
+    out.reserve(size);
+    out += p.name;
+    for (const std::string& v : p.values) {
+      out += '[';
+      out += v;
+      out += ']';
+    }
+    return out;
+  }
   std::string out = p.name;
   for (const std::string& v : p.values) out += "[" + quoted(v, 20) + "]";
   return quoted(out, 40);
@@ -754,6 +773,13 @@ std::string taskOf(std::string_view comment, bool swapColours) {
   return task;
 }
 
+bool importTree(const GameTree& tree, int index, ImportedProblem& problem, Refusal& refusal) {
+  Failure failure;
+  if (Builder(tree, index).build(problem, failure)) return true;
+  refusal = Refusal{index, failure.at, failure.message};
+  return false;
+}
+
 ImportResult importProblems(std::string_view text) {
   ImportResult result;
   const Collection collection = readCollection(text);
@@ -761,13 +787,12 @@ ImportResult importProblems(std::string_view text) {
   result.charset = collection.charset;
   result.treeCount = static_cast<int>(collection.trees.size());
   for (std::size_t i = 0; i < collection.trees.size(); ++i) {
-    const int index = static_cast<int>(i) + 1;
     ImportedProblem problem;
-    Failure failure;
-    if (Builder(collection.trees[i], index).build(problem, failure))
+    Refusal refusal;
+    if (importTree(collection.trees[i], static_cast<int>(i) + 1, problem, refusal))
       result.problems.push_back(std::move(problem));
     else
-      result.refused.push_back(Refusal{index, failure.at, failure.message});
+      result.refused.push_back(std::move(refusal));
   }
   return result;
 }

@@ -46,7 +46,7 @@ struct ImportedProblem {
 };
 
 struct Refusal {
-  int index;  // the problem
+  int index = 0;  // the problem
   Location at;
   std::string message;
 };
@@ -61,6 +61,10 @@ struct ImportResult {
 
 // Every problem of an SGF text.
 ImportResult importProblems(std::string_view text);
+
+// One game tree of a collection (index: its place, 1-based) to a problem; false, with why, when
+// it cannot be posed. Trees are independent: callers may import them on several threads.
+bool importTree(const GameTree& tree, int index, ImportedProblem& problem, Refusal& refusal);
 
 // Whether a comment marks its line correct, or wrong (a wrong mark wins: "Incorrect").
 bool commentMarksCorrect(std::string_view comment);

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #ifdef __EMSCRIPTEN__
@@ -87,13 +88,19 @@ Charset chooseCharset(std::string_view text, std::string& note) {
   return charset;
 }
 
+}  // namespace
+
+// The reader's state: kept between batches, since a batch ends only between game trees.
 class Reader {
  public:
-  Reader(std::string_view text, Charset charset, Collection& out)
-      : text_(text), charset_(charset), out_(out) {}
+  Reader(std::string_view text, Charset charset) : text_(text), charset_(charset) {}
 
-  void run() {
+  // Reads into out until the text ends or out holds maxTrees trees; false once the text has
+  // been read to its end.
+  bool run(Collection& out, std::size_t maxTrees) {
+    out_ = &out;
     while (true) {
+      if (stack_.empty() && out_->trees.size() >= maxTrees) return true;
       skipSpace();
       if (at_ >= text_.size()) break;
       const char c = text_[at_];
@@ -120,6 +127,7 @@ class Reader {
            false);
       while (!stack_.empty()) closeTree();
     }
+    return false;
   }
 
  private:
@@ -145,14 +153,14 @@ class Reader {
   }
 
   void note(const std::string& message, bool lost) {
-    out_.notes.push_back(Collection::Note{here(), message, lost});
+    out_->notes.push_back(Collection::Note{here(), message, lost});
   }
 
-  GameTree& tree() { return out_.trees.back(); }
+  GameTree& tree() { return out_->trees.back(); }
 
   void openTree() {
     if (stack_.empty()) {
-      out_.trees.push_back(GameTree{{}, here()});
+      out_->trees.push_back(GameTree{{}, here()});
       stack_.push_back(Open{-1, -1});
     } else {
       const Open& outer = stack_.back();
@@ -175,7 +183,7 @@ class Reader {
   // A tree that ends without a node is no tree.
   void finishTree() {
     names_.clear();
-    if (tree().nodes.empty()) out_.trees.pop_back();
+    if (tree().nodes.empty()) out_->trees.pop_back();
   }
 
   void abandonTree() {
@@ -236,7 +244,7 @@ class Reader {
       }
       if (index == node.properties.size()) {
         if (node.properties.size() >= indexedFrom) names_.emplace(name, index);
-        if (node.properties.empty()) node.properties.reserve(4);
+        if (node.properties.empty()) node.properties.reserve(2);
         node.properties.push_back(Property{name, {}, start});
       }
       property = &node.properties[index];
@@ -297,18 +305,29 @@ class Reader {
         advance();
         continue;
       }
-      raw += text_[at_];
-      advance();
+      // A run of plain bytes is copied at once: values are most of a file's bytes.
+      const std::size_t from = at_;
+      std::size_t to = at_ + 1;
+      while (to < text_.size() && text_[to] != ']' && text_[to] != '\\' &&
+             !startsDoubleByte(charset_, static_cast<unsigned char>(text_[to])))
+        ++to;
+      raw.append(text_.data() + from, to - from);
+      for (std::size_t n = from; n < to; ++n)
+        if (text_[n] == '\n') {
+          ++line_;
+          lineStart_ = n + 1;
+        }
+      at_ = to;
     }
     at_ = text_.size();
-    out_.notes.push_back(
+    out_->notes.push_back(
         Collection::Note{start, "a value opened here is never closed: the rest is lost", true});
     return false;
   }
 
   std::string_view text_;
   Charset charset_;
-  Collection& out_;
+  Collection* out_ = nullptr;
   std::size_t at_ = 0;
   int line_ = 1;
   std::size_t lineStart_ = 0;
@@ -318,18 +337,40 @@ class Reader {
   std::unordered_map<std::string, std::size_t> names_;
 };
 
+namespace {
+// Charset chosen for the text and the note about it, once, for every batch.
+Charset prepare(std::string_view& text, std::string& note) {
+  // A byte order mark says UTF-8 whatever CA says.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  return chooseCharset(text, note);
+}
 }  // namespace
 
 Collection readCollection(std::string_view text) {
   Collection out;
-  // A byte order mark says UTF-8 whatever CA says.
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::string note;
-  const Charset charset = chooseCharset(text, note);
-  out.charset = charsetName(charset);
-  if (!note.empty()) out.notes.push_back(Collection::Note{Location{1, 1}, note, false});
-  Reader(text, charset, out).run();
+  CollectionReader reader(text);
+  reader.next(out, static_cast<std::size_t>(-1));
   return out;
+}
+
+CollectionReader::CollectionReader(std::string_view text) {
+  std::string note;
+  const Charset charset = prepare(text, note);
+  charset_ = charsetName(charset);
+  if (!note.empty()) firstNotes_.push_back(Collection::Note{Location{1, 1}, note, false});
+  reader_ = std::make_unique<Reader>(text, charset);
+}
+
+CollectionReader::~CollectionReader() = default;
+
+bool CollectionReader::next(Collection& batch, std::size_t maxTrees) {
+  batch.trees.clear();
+  batch.notes = std::move(firstNotes_);
+  firstNotes_.clear();
+  batch.charset = charset_;
+  if (done_) return false;
+  done_ = !reader_->run(batch, maxTrees == 0 ? 1 : maxTrees);
+  return !batch.trees.empty() || !batch.notes.empty() || !done_;
 }
 
 const Property* find(const Node& node, const char* name) {

@@ -12,7 +12,9 @@
 #include "problems/catalogue.h"
 #include "problems/collection.h"
 #include "problems/collection_files.h"
+#include "problems/import/problem_import.h"
 #include "resources/settings_key.h"
+#include "tools/record/record_check.h"
 
 namespace {
 
@@ -106,6 +108,46 @@ TEST_F(CollectionFiles, WhatCannotBeOpenedIsToldWithItsPlaceAndTheRestOpens) {
   };
   EXPECT_EQ(opened.messages, expected);
   EXPECT_EQ(opened.skipped, 7);
+}
+
+TEST_F(CollectionFiles, ALargeFileOpensAsReadingItWholeOnOneBoardWould) {
+  // More trees than a batch, and enough for every core: the records, the numbers in the
+  // messages and their order must be those of one reading checked on one board.
+  std::vector<std::string> problems;
+  for (const char* name : {"01-straight-three.sgf", "05-bent-three-edge.sgf", "09-one-one-point.sgf",
+                           "10-second-line-five.sgf"})
+    problems.push_back(catalogueFile(name));
+  std::string text;
+  for (int n = 1; n <= 2600; ++n) {
+    if (n == 7 || n == 1500)
+      text += "(;AB[aa])\n";  // no moves
+    else if (n == 2222)
+      text += "(;AW[cc]AB[dd];B[zz])\n";  // off the board
+    else
+      text += problems[static_cast<std::size_t>(n) % problems.size()];
+  }
+  const fs::path file = write("large.sgf", text);
+  const collection::Opened opened = collection::openPaths({file.string()});
+
+  const sgfimport::ImportResult result = sgfimport::importProblems(text);
+  std::vector<std::string> records;
+  for (const sgfimport::ImportedProblem& p : result.problems) {
+    std::string line;
+    std::vector<std::string> warnings, errors;
+    ASSERT_TRUE(record::encodeImported(p, file.string(), "", line, warnings, errors));
+    records.push_back(line);
+  }
+  ASSERT_EQ(opened.records.size(), 2597);
+  ASSERT_EQ(static_cast<int>(records.size()), 2597);
+  for (int n = 1; n <= 2597; ++n)
+    ASSERT_STREQ(opened.records.texts.c_str() + opened.records.starts[n - 1],
+                 records[static_cast<std::size_t>(n) - 1].c_str())
+        << "record " << n;
+  ASSERT_EQ(opened.messages.size(), 3u);
+  EXPECT_NE(opened.messages[0].find("problem 7: skipped"), std::string::npos);
+  EXPECT_NE(opened.messages[1].find("problem 1500: skipped"), std::string::npos);
+  EXPECT_NE(opened.messages[2].find("problem 2222: skipped"), std::string::npos);
+  EXPECT_EQ(opened.skipped, 3);
 }
 
 TEST_F(CollectionFiles, TheKeyFollowsThePathsOrTheContents) {

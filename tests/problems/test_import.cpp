@@ -215,6 +215,56 @@ TEST(Import, ACollectionIsEveryTreeAndABadOneCostsOnlyItself) {
   EXPECT_EQ(r.refused[0].at.line, 2);
 }
 
+// A reading as text: every tree, node, property and value with its place, then the notes.
+std::string dumped(const std::vector<sgfimport::GameTree>& trees,
+                   const std::vector<sgfimport::Collection::Note>& notes) {
+  std::ostringstream out;
+  for (const sgfimport::GameTree& t : trees) {
+    out << "(" << t.at.line << ":" << t.at.column;
+    for (const sgfimport::Node& n : t.nodes) {
+      out << " ;" << n.at.line << ":" << n.at.column << "{";
+      for (int c : n.children) out << c << ",";
+      out << "}";
+      for (const sgfimport::Property& p : n.properties) {
+        out << p.name << "@" << p.at.line << ":" << p.at.column;
+        for (const std::string& v : p.values) out << "[" << v << "]";
+      }
+    }
+    out << ")\n";
+  }
+  for (const sgfimport::Collection::Note& n : notes)
+    out << n.at.line << ":" << n.at.column << (n.lost ? " lost " : " ") << n.message << "\n";
+  return out.str();
+}
+
+TEST(Import, ReadingInBatchesOfTreesGivesTheWholeReading) {
+  // Faults a batch could break on: text between trees, an empty tree, a second root, a property
+  // before its node, several values, an escape and a soft line break, a tree left open at the
+  // end; and a value never closed, which ends the reading in the middle of a batch.
+  const std::vector<std::string> texts = {
+      "junk (;GM[1]C[a\\]b\\\nc];B[aa]) () (;AB[aa][ab](;W[ba])(;W[bb]))\n"
+      "x(;B[cc];W[dd])(;C[second]) B[ee]) (AB[ff];B[gg]) (;B[hh](;W[ii]",
+      "(;B[aa])(;W[bb])(;B[cc]C[never closed) (;B[dd])",
+  };
+  for (const std::string& text : texts) {
+    const sgfimport::Collection whole = sgfimport::readCollection(text);
+    const std::string expected = dumped(whole.trees, whole.notes);
+    for (const std::size_t size : {1, 2, 3, 100}) {
+      sgfimport::CollectionReader reader(text);
+      sgfimport::Collection batch;
+      std::vector<sgfimport::GameTree> trees;
+      std::vector<sgfimport::Collection::Note> notes;
+      while (reader.next(batch, size)) {
+        EXPECT_LE(batch.trees.size(), size);
+        EXPECT_EQ(batch.charset, whole.charset);
+        trees.insert(trees.end(), batch.trees.begin(), batch.trees.end());
+        notes.insert(notes.end(), batch.notes.begin(), batch.notes.end());
+      }
+      EXPECT_EQ(dumped(trees, notes), expected) << "batches of " << size << " trees";
+    }
+  }
+}
+
 TEST(Import, ATreeTooLargeIsCutKeepingTheCorrectLinesFirst) {
   // 700 wrong first moves, then the correct one last: the correct line survives the cut.
   std::string sgf = "(;SZ[19]AB[ss]";
