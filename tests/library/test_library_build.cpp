@@ -79,6 +79,10 @@ TEST(LibraryBuild, LeavesOutWhatItCannotProveAndSaysWhy) {
        "not life and death: no stones to live or to kill"},
       {"stones far from both edges", "(;SZ[19]AB[ee][fe][ef]AW[ge][gf][fg];B[ff])", 200'000,
        "a centre position"},
+      {"Black alive already (two eyes): even a pass lives",
+       "(;SZ[19]C[Black to live.]AB[ba][da][ab][bb][cb][db][ac][bc][cc][dc][ad][bd][cd][dd]"
+       "AW[ea][eb][ec][ed][ae][be][ce][de][ee];B[aa])",
+       200'000, "not a problem: the goal holds without a move"},
       {"the task cannot be done", "(;SZ[19]C[Black to kill.]" + straightThree + ";B[ba])", 200'000,
        "the solver disagrees with the book"},
   };

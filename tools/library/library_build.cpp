@@ -189,15 +189,30 @@ Outcome buildProblem(const sgfimport::ImportedProblem& p, const std::string& tit
   std::string lastReason, lastCategory;
   for (const Tried& t : tried) {
     if (!t.error.empty() || t.solution.verdict != solver::Verdict::correct) continue;
+    // The first moves judged before the tree is written: writing it is the costly part, and
+    // wasted where the book's move rules the problem out.
+    solver::SolveOptions judging = full;
+    judging.writeTree = false;
     solver::Solution solution;
     std::string error;
-    if (!solver::solve(setup, t.goal, full, solution, error)) {
+    if (!solver::solve(setup, t.goal, judging, solution, error)) {
       lastCategory = notPosedCategory(error);
       lastReason = error;
       continue;
     }
     const std::string goalText = std::string("Black to ") + solver::goalName(t.goal);
     const std::string moves = record::firstMovesText(solution);
+    // Where even a pass reaches the goal, every move does: the solver's area holds nothing of
+    // what the book asks (its problem lies outside it), and the trainer would pose no problem.
+    bool passWins = false;
+    for (const solver::FirstMove& m : solution.firstMoves)
+      passWins = passWins || (GoBoard::isPass(m.point.column, m.point.row) &&
+                              m.verdict == solver::Verdict::correct);
+    if (passWins) {
+      lastCategory = "not a problem: the goal holds without a move";
+      lastReason = goalText + " holds even after a pass (" + moves + ")";
+      continue;
+    }
     solver::Verdict bookVerdict = solver::Verdict::unknown;
     bool inRegion = false;
     for (const solver::FirstMove& m : solution.firstMoves)
@@ -228,6 +243,11 @@ Outcome buildProblem(const sgfimport::ImportedProblem& p, const std::string& tit
       }
       disagrees = "the book plays " + moveName(bookFirst) + ", which the solver proves wrong (" +
                   moves + ")";
+    }
+    if (!solver::solve(setup, t.goal, full, solution, error)) {
+      lastCategory = notPosedCategory(error);
+      lastReason = error;
+      continue;
     }
     if (!solution.everyDefence) {
       lastCategory = "beyond the record's limits: the complete tree is too large";
@@ -266,6 +286,20 @@ Outcome buildProblem(const sgfimport::ImportedProblem& p, const std::string& tit
         back.problems[0].task != goalText) {
       lastCategory = "internal: the written tree does not read back";
       lastReason = goalText;
+      continue;
+    }
+    // The proof again, as `make library-check` and `check --prove` make it: from the written
+    // tree, whose moves (not the book's) now mark out the area the solver reads. Where the
+    // verdict hangs on that area, the problem is not proved as the trainer poses it.
+    const record::Problem shipped = record::fromImported(back.problems[0]);
+    solver::TreeCheck check;
+    if (!solver::checkTree(record::setupOf(shipped), t.goal, shipped.nodes, budget, check, error) ||
+        !check.disagreements.empty()) {
+      lastCategory = "the proof depends on the area the solver reads";
+      lastReason = goalText + ": the written tree checked on its own moves' area: " +
+                   (check.disagreements.empty() ? error
+                                                : solver::lineText(check.disagreements[0].line) +
+                                                      ": " + check.disagreements[0].what);
       continue;
     }
     kept.sgf = sgf;
