@@ -23,6 +23,13 @@ bool openInBrowser(const std::vector<std::string>& paths, collection::Records& r
   return true;
 }
 
+// The built-in problems' words (read from their SGF files by the importer) only go into the page's
+// text around the screen, so they follow the first screen instead of delaying it.
+void addBuiltInWords() {
+  collection::setBuiltInWords(collection::builtInWords());
+  if (shell::state.mainWindow != nullptr) shell::updateFrameText();
+}
+
 }  // namespace
 
 // Called by the page when it is hidden or left: a tab is closed or reloaded without the quit
@@ -36,7 +43,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zandrel_web_page_hidden() {
 
 int main() {
   shell::setCollectionOpener(openInBrowser);
-  collection::setBuiltInWords(collection::builtInWords());
+  platform::web::afterFirstScreen(addBuiltInWords);
   shell::setScreenObserver(platform::web::screenChanged);
   // The collection the page has at start is opened before the program starts, as one given on
   // a desktop command line: the first screen is its problem, read under its own key.

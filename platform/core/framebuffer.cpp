@@ -2,13 +2,16 @@
 #include "platform/core/framebuffer.h"
 
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 namespace platform {
 
 namespace {
 
-std::vector<std::uint32_t> store;
+// A plain array rather than a vector: the browser build (-Os) constructs a vector's elements
+// with a call per pixel, which was a tenth of the time to the first screen there.
+std::unique_ptr<std::uint32_t[]> store;
+std::size_t storeSize = 0;
 int storeWidth = 0, storeHeight = 0;
 bool shownToReaders = false;
 
@@ -19,7 +22,13 @@ namespace core {
 void createFramebuffer(int width, int height, std::uint32_t colour) {
   storeWidth = width;
   storeHeight = height;
-  store.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), colour);
+  const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (size != storeSize) {
+    // Left uninitialised here: filled once below.
+    store.reset(size == 0 ? nullptr : new std::uint32_t[size]);
+    storeSize = size;
+  }
+  fillFramebuffer(colour);
 }
 
 void setFramebufferShown(bool shown) {
@@ -27,11 +36,12 @@ void setFramebufferShown(bool shown) {
 }
 
 std::uint32_t* framebufferPixels() {
-  return store.empty() ? nullptr : store.data();
+  return store.get();
 }
 
 void fillFramebuffer(std::uint32_t colour) {
-  for (std::uint32_t& p : store) p = colour;
+  std::uint32_t* const pixels = store.get();
+  for (std::size_t i = 0; i < storeSize; ++i) pixels[i] = colour;
 }
 
 }  // namespace core
@@ -39,7 +49,7 @@ void fillFramebuffer(std::uint32_t colour) {
 namespace framebuffer {
 
 const std::uint32_t* pixels() {
-  return shownToReaders ? store.data() : nullptr;
+  return shownToReaders ? store.get() : nullptr;
 }
 int width() {
   return storeWidth;

@@ -1,7 +1,7 @@
 // Makes the browser program one file, index.html, with its WebAssembly compressed. Emscripten's
 // own single file holds the WebAssembly as base64 text, which gzip compresses badly (a sixth of
-// the page); here it is gzip-compressed before it is written as base64, and the page unpacks it
-// (DecompressionStream, shell.html's instantiateWasm) before the program starts.
+// the page); here it is gzip-compressed before it is written as base64, and the page unpacks and
+// compiles it (DecompressionStream, shell.html's zandrelUnpack) before the program starts.
 //
 //   node pack_page.mjs FOLDER   reads FOLDER/index.html, index.js and index.wasm as emcc wrote
 //                               them; writes FOLDER/index.html and removes the other two
@@ -32,7 +32,10 @@ if (!found || found.length !== 1) {
 if (/<\/script/i.test(script))
   fail(`${file('index.js')} holds "</script", which would end it early`);
 // A function as the replacement: the script's own "$&" and the like stay as they are.
-page = page.replace(tag, () => `<script>var zandrelProgram = '${program.toString('base64')}';` +
+// The program goes to the shell's zandrelUnpack in a script of its own, before the runtime's, so
+// that it compiles while the runtime's script is read and run.
+const packed = program.toString('base64');
+page = page.replace(tag, () => `<script>var zandrelCompiling = zandrelUnpack('${packed}');` +
                                `</script>\n<script>\n${script}\n</script>`);
 fs.writeFileSync(file('index.html'), page);
 fs.rmSync(file('index.js'));

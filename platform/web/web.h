@@ -14,11 +14,16 @@ void programEnded(int code);
 // tests also link with the headless host to render the expected screen).
 void showAlreadyOpen();
 // Waits for the page to read the collection it opens at start (?collection=URL, or the one kept
-// in the browser); the paths of its files in the program's file system, none without one.
+// in the browser; no wait when there is neither); the paths of its files in the program's file
+// system, none without one.
 std::vector<std::string> startCollection();
 // Tells the page what opening a collection gave, for it to list and to keep the collection when
 // any problem opened; `messages` as collection::Opened has them.
 void collectionOpened(int opened, int skipped, const std::vector<std::string>& messages);
+
+// Runs `work` once, when the program first waits for input and its first screen is on the page:
+// for what that screen does not need, which would otherwise hold it back.
+void afterFirstScreen(void (*work)());
 
 // Tells the page that the board was laid out for a turned screen, and whether the position
 // was kept (the page says why not).

@@ -16,6 +16,8 @@ bool zandrel_web_start(int width, int height);
 bool zandrel_web_poll_event(int* fields);
 // Returns when an event is queued; the page runs meanwhile (ASYNCIFY).
 void zandrel_web_wait_event();
+// Returns once the page has shown the screen presented so far (ASYNCIFY).
+void zandrel_web_first_frame();
 void zandrel_web_present(const std::uint32_t* pixels, int width, int height, int left, int top,
                          int right, int bottom);
 void zandrel_web_sleeping(int milliseconds);
@@ -48,6 +50,9 @@ void zandrel_web_show_words(const char* title, const char* collection, const cha
 namespace platform::web {
 // Files the page wrote into the program's file system to be opened, taken at EventKind::open.
 std::vector<std::string> pathsToOpen;
+// What waits for the first screen (afterFirstScreen); done once the first wait has shown it.
+void (*firstScreenWork)() = nullptr;
+bool firstScreenShown = false;
 }  // namespace platform::web
 
 // Called by the page after it wrote files into the program's file system (one path a line); it
@@ -97,7 +102,15 @@ bool pollEvent(InputEvent& event) {
 
 bool waitEvent(InputEvent& event) {
   // Input can always come in a page, so the wait never gives up.
-  while (!pollEvent(event)) zandrel_web_wait_event();
+  while (!pollEvent(event)) {
+    if (!web::firstScreenShown) {
+      web::firstScreenShown = true;
+      zandrel_web_first_frame();
+      if (web::firstScreenWork != nullptr) std::exchange(web::firstScreenWork, nullptr)();
+      continue;
+    }
+    zandrel_web_wait_event();
+  }
   return true;
 }
 
@@ -210,6 +223,10 @@ std::vector<std::string> startCollection() {
   std::vector<std::string> paths;
   host::takeOpenPaths(paths);
   return paths;
+}
+
+void afterFirstScreen(void (*work)()) {
+  firstScreenWork = work;
 }
 
 void screenChanged(bool kept) {

@@ -36,6 +36,11 @@ mergeInto(LibraryManager.library, {
     soundSerial: 0,
 
     locks: null,  // Map: lock name -> function that gives it back
+    // The single instance is claimed as the page loads, under the name the program claims (its
+    // window class, the same in both languages), so that the answer is there when the program
+    // asks for it; a claim under another name asks then.
+    instanceName: 'ZANDREL',
+    earlyClaim: null,  // the early claim's answer, a promise, until the program takes it
 
     settingsKey: 'zandrel.settings',
     longPressMs: 600,
@@ -65,6 +70,11 @@ mergeInto(LibraryManager.library, {
       firstIdleMs: null, // and when it first waited for input
       firstBoardMs: null, // and at the frame after that, which shows its first screen
     },
+    // What the program presented since the canvas was last drawn: {left, top, right, bottom} in
+    // device pixels, or null. The canvas is drawn once before the page runs again, however many
+    // parts the program presented meanwhile.
+    dirty: null,
+    afterFirstBoard: [],  // what waits until the first screen is on the page
 
     // The files of a collection live here while the program opens them, each in a folder of its
     // own so that two files of the same name stay apart.
@@ -73,6 +83,10 @@ mergeInto(LibraryManager.library, {
     maxFileBytes: 16 << 20,  // collection::maxFileBytes
     database: 'zandrel',
     store: 'collection',
+    // Set in localStorage while IndexedDB keeps a collection: without it the program starts at
+    // once, instead of waiting for IndexedDB to open (which takes long on a first visit).
+    keptKey: 'zandrel.kept',
+    setUp: false,  // the page's file button, drop and words are set up
 
     // The page's own words, in the program's language (as zandrel_web_language picks it).
     words: {
@@ -114,6 +128,24 @@ mergeInto(LibraryManager.library, {
     },
     say: function() {
       return ZandrelWeb.words[ZandrelWeb.language()];
+    },
+
+    // Claims a Web Lock for as long as the program runs: a promise of an InstanceClaim.
+    claim: function(lockName) {
+      // Without Web Locks (an old browser, a page opened from a file) nothing can be shared:
+      // this tab runs on its own.
+      if (typeof navigator !== 'object' || !navigator.locks) return Promise.resolve(0);
+      return new Promise(function(resolve) {
+        navigator.locks.request(lockName, {ifAvailable: true}, function(lock) {
+          if (!lock) {
+            resolve(1);
+            return null;
+          }
+          resolve(0);
+          // Held until the program ends or the page goes.
+          return new Promise(function(release) { ZandrelWeb.locks.set(lockName, release); });
+        }).catch(function() { resolve(0); });
+      });
     },
 
     // ---- the device screen ----
@@ -170,10 +202,10 @@ mergeInto(LibraryManager.library, {
       ZandrelWeb.height = height;
       canvas.width = width * scale;
       canvas.height = height * scale;
+      // An opaque canvas starts black, as the program's screen does before it draws.
       ZandrelWeb.context = canvas.getContext('2d', {alpha: false});
       ZandrelWeb.context.imageSmoothingEnabled = false;
-      ZandrelWeb.context.fillStyle = '#000';
-      ZandrelWeb.context.fillRect(0, 0, canvas.width, canvas.height);
+      ZandrelWeb.dirty = null;
       if (scale > 1) {
         ZandrelWeb.back = ZandrelWeb.back || document.createElement('canvas');
         ZandrelWeb.back.width = width;
@@ -186,6 +218,22 @@ mergeInto(LibraryManager.library, {
       ZandrelWeb.pixels.fill(0xff000000);
       ZandrelWeb.status.screen = {width: width, height: height, scale: scale};
       ZandrelWeb.layout();
+    },
+    // Draws what the program presented into the canvas: called before the page runs again (the
+    // program waits, sleeps or ends), so what it shows is what the program drew.
+    flush: function() {
+      var d = ZandrelWeb.dirty;
+      if (!d) return;
+      ZandrelWeb.dirty = null;
+      var w = d.right - d.left, h = d.bottom - d.top, scale = ZandrelWeb.scale;
+      if (scale === 1) {
+        ZandrelWeb.context.putImageData(ZandrelWeb.image, 0, 0, d.left, d.top, w, h);
+      } else {
+        // Each device pixel becomes a square of scale x scale canvas pixels.
+        ZandrelWeb.backContext.putImageData(ZandrelWeb.image, 0, 0, d.left, d.top, w, h);
+        ZandrelWeb.context.drawImage(ZandrelWeb.back, d.left, d.top, w, h, d.left * scale,
+                                     d.top * scale, w * scale, h * scale);
+      }
     },
     // A turned phone or a resized window: the canvas is placed again at once; the program lays
     // its screen out again once the size has settled (and once its boxes are closed).
@@ -344,6 +392,36 @@ mergeInto(LibraryManager.library, {
       return ZandrelWeb.withStore('readwrite', function(store) {
         return store.put({files: files.map(function(f) { return {name: f.name, bytes: f.bytes}; })},
                          'current');
+      }).then(function(key) {
+        if (key !== null) ZandrelWeb.markKept();
+      });
+    },
+    // Whether a collection may be kept; where localStorage is refused, it may.
+    keptMarked: function() {
+      try {
+        return window.localStorage.getItem(ZandrelWeb.keptKey) !== null;
+      } catch (e) {
+        return true;
+      }
+    },
+    markKept: function() {
+      try {
+        window.localStorage.setItem(ZandrelWeb.keptKey, '1');
+      } catch (e) {
+        // Then keptMarked says so anyway.
+      }
+    },
+    // A collection kept without the mark (by an earlier page, or with the mark cleared) is looked
+    // for after the first screen, and opens then as the kept one does.
+    findUnmarked: function() {
+      if (ZandrelWeb.starting) return;
+      ZandrelWeb.loadKept().then(function(kept) {
+        if (!kept || kept.length === 0) return;
+        ZandrelWeb.markKept();
+        var status = ZandrelWeb.status;
+        if (status.opens > 0 || ZandrelWeb.pending || status.phase === 'ended') return;
+        ZandrelWeb.openFiles(kept, true);
+        ZandrelWeb.push(9, 0, 0, 0);
       });
     },
 
@@ -373,10 +451,13 @@ mergeInto(LibraryManager.library, {
       });
     },
 
-    // The collection the program opens at start: {files, kept}, or null. The address's collection
-    // comes before the one kept; the kept one stays when it fails. Begun as the page loads, so
-    // that IndexedDB answers while the program is unpacked and compiled.
+    // The collection the program opens at start: a promise of {files, kept} or null; null itself
+    // when there is nothing to wait for. The address's collection comes before the one kept; the
+    // kept one stays when it fails. Begun as the page loads, so that IndexedDB answers while the
+    // program is unpacked and compiled.
     startingCollection: function() {
+      if (!new URLSearchParams(location.search).get('collection') && !ZandrelWeb.keptMarked())
+        return null;
       return ZandrelWeb.fetchAsked().then(function(fetched) {
         if (fetched) return {files: fetched, kept: false};
         return ZandrelWeb.loadKept().then(function(kept) {
@@ -657,7 +738,9 @@ mergeInto(LibraryManager.library, {
   $ZandrelWeb__deps: ['$ENV'],
   $ZandrelWeb__postset: 'ZandrelWeb.clips = new Map(); ZandrelWeb.locks = new Map(); ' +
                         'addOnPreRun(ZandrelWeb.chooseScreen); ' +
-                        'ZandrelWeb.starting = ZandrelWeb.startingCollection();',
+                        'ZandrelWeb.earlyClaim = ZandrelWeb.claim(ZandrelWeb.instanceName); ' +
+                        'ZandrelWeb.starting = ZandrelWeb.startingCollection(); ' +
+                        'ZandrelWeb.afterFirstBoard.push(ZandrelWeb.findUnmarked);',
 
   zandrel_web_start__deps: ['$ZandrelWeb'],
   zandrel_web_start: function(width, height) {
@@ -712,24 +795,45 @@ mergeInto(LibraryManager.library, {
 
   zandrel_web_wait_event__deps: ['$ZandrelWeb', '$Asyncify'],
   zandrel_web_wait_event: function() {
+    ZandrelWeb.flush();
     return Asyncify.handleAsync(function() {
       return new Promise(function(resolve) {
         if (ZandrelWeb.events.length > 0) {
           resolve();
           return;
         }
-        // The first screen is drawn once the program first waits: the frame after it shows it.
-        if (ZandrelWeb.status.firstIdleMs === null) {
-          ZandrelWeb.status.firstIdleMs = performance.now();
-          requestAnimationFrame(function() {
-            ZandrelWeb.status.firstBoardMs = performance.now();
-          });
-        }
         ZandrelWeb.status.phase = 'waiting';
         ZandrelWeb.waiter = function() {
           ZandrelWeb.status.phase = 'running';
           resolve();
         };
+      });
+    });
+  },
+
+  // The first screen is drawn once the program first waits: the frame after it shows it. The
+  // program goes on once that frame is painted, and so does what the page put off until then.
+  zandrel_web_first_frame__deps: ['$ZandrelWeb', '$Asyncify'],
+  zandrel_web_first_frame: function() {
+    ZandrelWeb.flush();
+    return Asyncify.handleAsync(function() {
+      return new Promise(function(resolve) {
+        var status = ZandrelWeb.status, done = false;
+        var goOn = function() {
+          if (done) return;
+          done = true;
+          ZandrelWeb.afterFirstBoard.splice(0).forEach(function(work) { work(); });
+          if (Module['onFirstBoard']) Module['onFirstBoard']();
+          resolve();
+        };
+        status.firstIdleMs = performance.now();
+        requestAnimationFrame(function() {
+          status.firstBoardMs = performance.now();
+          // A task after the frame's own work, so that the frame is painted first.
+          setTimeout(goOn, 0);
+        });
+        // A hidden page paints no frames.
+        setTimeout(goOn, 1000);
       });
     });
   },
@@ -750,20 +854,16 @@ mergeInto(LibraryManager.library, {
         pixels[row + x] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >> 16) & 0xff);
       }
     }
-    var w = right - left, h = bottom - top, scale = ZandrelWeb.scale;
-    if (scale === 1) {
-      ZandrelWeb.context.putImageData(ZandrelWeb.image, 0, 0, left, top, w, h);
-    } else {
-      // Each device pixel becomes a square of scale x scale canvas pixels.
-      ZandrelWeb.backContext.putImageData(ZandrelWeb.image, 0, 0, left, top, w, h);
-      ZandrelWeb.context.drawImage(ZandrelWeb.back, left, top, w, h, left * scale, top * scale,
-                                   w * scale, h * scale);
-    }
+    var d = ZandrelWeb.dirty;
+    ZandrelWeb.dirty = d ? {left: Math.min(d.left, left), top: Math.min(d.top, top),
+                            right: Math.max(d.right, right), bottom: Math.max(d.bottom, bottom)}
+                         : {left: left, top: top, right: right, bottom: bottom};
     ZandrelWeb.status.presents++;
   },
 
   zandrel_web_sleeping__deps: ['$ZandrelWeb'],
   zandrel_web_sleeping: function(milliseconds) {
+    ZandrelWeb.flush();
     var status = ZandrelWeb.status;
     ZandrelWeb.remember(status.sleeps, milliseconds);
     status.phase = 'sleeping';
@@ -871,23 +971,14 @@ mergeInto(LibraryManager.library, {
 
   zandrel_web_claim_instance__deps: ['$ZandrelWeb', '$Asyncify'],
   zandrel_web_claim_instance: function(name) {
+    ZandrelWeb.flush();
     var lockName = UTF16ToString(name);
     return Asyncify.handleAsync(function() {
+      var early = ZandrelWeb.earlyClaim;
+      ZandrelWeb.earlyClaim = null;
       if (ZandrelWeb.locks.has(lockName)) return Promise.resolve(0);
-      // Without Web Locks (an old browser, a page opened from a file) nothing can be shared:
-      // this tab runs on its own.
-      if (typeof navigator !== 'object' || !navigator.locks) return Promise.resolve(0);
-      return new Promise(function(resolve) {
-        navigator.locks.request(lockName, {ifAvailable: true}, function(lock) {
-          if (!lock) {
-            resolve(1);
-            return null;
-          }
-          resolve(0);
-          // Held until the program ends or the page goes.
-          return new Promise(function(release) { ZandrelWeb.locks.set(lockName, release); });
-        }).catch(function() { resolve(0); });
-      });
+      if (early && lockName === ZandrelWeb.instanceName) return early;
+      return ZandrelWeb.claim(lockName);
     });
   },
 
@@ -899,6 +990,7 @@ mergeInto(LibraryManager.library, {
 
   zandrel_web_instance_held_elsewhere__deps: ['$ZandrelWeb', '$Asyncify'],
   zandrel_web_instance_held_elsewhere: function(name) {
+    ZandrelWeb.flush();
     var lockName = UTF16ToString(name);
     return Asyncify.handleAsync(function() {
       if (ZandrelWeb.locks.has(lockName)) return Promise.resolve(0);
@@ -911,10 +1003,17 @@ mergeInto(LibraryManager.library, {
 
   zandrel_web_start_collection__deps: ['$ZandrelWeb', '$Asyncify', '$FS'],
   zandrel_web_start_collection: function() {
-    return Asyncify.handleAsync(function() {
+    // Called again as the program resumes after the wait: the page is set up once.
+    if (!ZandrelWeb.setUp) {
+      ZandrelWeb.setUp = true;
       ZandrelWeb.setUpFiles();
       ZandrelWeb.setUpWords();
-      return (ZandrelWeb.starting || ZandrelWeb.startingCollection()).then(function(start) {
+    }
+    // Nothing to read: the program starts at once.
+    if (!ZandrelWeb.starting) return;
+    ZandrelWeb.flush();
+    return Asyncify.handleAsync(function() {
+      return ZandrelWeb.starting.then(function(start) {
         // The program opens them itself before it starts, without an open event.
         if (start && start.files.length > 0) ZandrelWeb.openFiles(start.files, start.kept);
       });
@@ -946,6 +1045,7 @@ mergeInto(LibraryManager.library, {
 
   zandrel_web_program_ended__deps: ['$ZandrelWeb', 'zandrel_web_release_instance'],
   zandrel_web_program_ended: function(code) {
+    ZandrelWeb.flush();
     _zandrel_web_release_instance();
     ZandrelWeb.status.exitCode = code;
     ZandrelWeb.status.phase = 'ended';

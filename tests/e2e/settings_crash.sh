@@ -126,13 +126,17 @@ check_program_exit() {
   local context=$1 pid status
   cp "$settings" "$outdir/before.reg"
   # timeout passes the request to close on, and ends a program that ignores it (status 137).
-  ZANDREL_READY=1 timeout -s KILL 20 "$zandrel" >"$outdir/program.out" 2>"$outdir/program.err" &
+  ZANDREL_READY=1 timeout -s KILL 60 "$zandrel" >"$outdir/program.out" 2>"$outdir/program.err" &
   pid=$!
-  for _ in $(seq 400); do
+  for _ in $(seq 1600); do
     grep -q '^ready' "$outdir/program.out" && break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.025
   done
-  grep -q '^ready' "$outdir/program.out" || fail "$context: the program did not start"
+  grep -q '^ready' "$outdir/program.out" || {
+    fail "$context: the program did not start"
+    cat "$outdir/program.err"
+  }
   kill -TERM "$pid" 2>/dev/null
   wait "$pid"
   status=$?
@@ -196,14 +200,18 @@ run_until_signal() {
   local context=$1 signal=$2 pid
   shift 2
   # timeout passes the signal on, and ends a program that ignores it (status 137).
-  ZANDREL_READY=1 timeout -s KILL 20 "$@" "$zandrel" >"$outdir/program.out" 2>"$outdir/program.err" &
+  ZANDREL_READY=1 timeout -s KILL 60 "$@" "$zandrel" >"$outdir/program.out" 2>"$outdir/program.err" &
   pid=$!
-  for _ in $(seq 400); do
+  # Up to 40 s: a machine busy with other tests may hold the first frame up for long.
+  for _ in $(seq 1600); do
     grep -q '^ready' "$outdir/program.out" && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.025
   done
-  grep -q '^ready' "$outdir/program.out" || fail "$context: the program did not start"
+  grep -q '^ready' "$outdir/program.out" || {
+    fail "$context: the program did not start"
+    cat "$outdir/program.err"
+  }
   kill "-$signal" "$pid" 2>/dev/null
   wait "$pid"
   status=$?
@@ -253,7 +261,7 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 if [ "${as[0]:-}" != skip ]; then
   # Readable again a moment after the start, as after a passing EMFILE or a permission fixed.
-  ( for _ in $(seq 400); do
+  ( for _ in $(seq 1600); do
       grep -q '^ready' "$outdir/program.out" 2>/dev/null && break
       sleep 0.025
     done

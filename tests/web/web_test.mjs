@@ -13,7 +13,8 @@
 // frees the single instance; a Chinese browser gets the Chinese interface, its page marked
 // Chinese and its words (start again) in Chinese.
 // Collections: the file button sits beside the screen; files chosen with it open as the
-// collection; the collection and its problem number come back after a reload (IndexedDB); a
+// collection; the collection and its problem number come back after a reload (IndexedDB), also
+// when it was kept without the page's mark (found after the first screen); a
 // drop of good and bad files opens the good ones and lists the others; a drop of bad files only
 // keeps the problems; ?collection=URL opens one from the page's site and refuses another site.
 // A phone (390 x 844, touch, device pixel ratio 3, no parameters): the screen is the viewport
@@ -609,6 +610,17 @@ try {
   check(result.opened === 2, 'after a reload the kept collection opens', JSON.stringify(result));
   sameScreen(await canvasPixels(page), 'collection_next',
              'after a reload the collection\'s problem 2 is shown');
+  // Kept by an earlier page, without the mark that makes the start wait for IndexedDB: found
+  // after the first screen, opened on its problem number, and marked for the next visit.
+  await page.evaluate(() => localStorage.removeItem('zandrel.kept'));
+  await page.reload();
+  result = await opened(page, 1);
+  const marked = await page.evaluate(() => localStorage.getItem('zandrel.kept') !== null);
+  check(result.opened === 2 && result.shown === '' && marked,
+        'a collection kept without the mark opens after the first screen, quietly, and is marked',
+        JSON.stringify({ result, marked }));
+  sameScreen(await canvasPixels(page), 'collection_next',
+             'and shows the collection\'s problem 2 as after any reload');
 
   // A drop of one good file, a broken record and a text file.
   const good = { name: '05.sgf', text: fs.readFileSync(goodFile, 'utf8') };
