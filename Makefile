@@ -9,7 +9,8 @@ SANITIZE ?= -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-fra
 SANITIZE_OPTIMIZE ?= -O2 -g1
 SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan_suppressions.txt
 
-.PHONY: all deps configure build run test bench bench-check clean web fuzz package solver-long solver-gnugo
+.PHONY: all deps configure build run test bench bench-check clean web fuzz package solver-long solver-gnugo \
+  library library-check
 
 all: build
 
@@ -63,6 +64,23 @@ LIBRARY_SOURCES ?= $(CURDIR)/../shared/library-sources
 solver-long: build
 	./$(BUILD)/zandrel-solver-survey --seconds $(SOLVER_SECONDS) --every $(SOLVER_EVERY) --trees \
 	  $(addprefix $(LIBRARY_SOURCES)/,xuanxuan-qijing.sgf guanzi-pu.sgf gokyo-shumyo.sgf gokyo-seimyo.sgf)
+
+# The library of proven classical problems, problems/library/, rebuilt from the four books:
+# every problem the solver proves within LIBRARY_NODES nodes a search, on LIBRARY_JOBS threads.
+# The output depends on the sources, the budget and the solver only (a budget of nodes, not of
+# time), so a stronger solver grows it by running this again. Progress goes to stderr.
+LIBRARY_NODES ?= 3000
+LIBRARY_JOBS ?= 2
+LIBRARY_BOOKS = xuanxuan-qijing guanzi-pu gokyo-shumyo gokyo-seimyo
+library: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zandrel-library
+	./$(BUILD)/zandrel-library --nodes $(LIBRARY_NODES) --jobs $(LIBRARY_JOBS) --out problems/library \
+	  $(foreach b,$(LIBRARY_BOOKS),$(LIBRARY_SOURCES)/$(b).sgf)
+
+# Every tree of the library proved again by the solver (every Black move, every first move).
+library-check: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zandrel-record
+	bash tests/library/check_library.sh $(BUILD)/zandrel-record problems/library 1
 
 # GNU Go's life-and-death reader as a second opinion on the built-in problems' first moves.
 solver-gnugo: deps build

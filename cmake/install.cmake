@@ -52,3 +52,9 @@ add_custom_target(zandrel_manuals ALL DEPENDS ${compressed} ${changelog}.gz)
 
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${changelog}.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The library of proven classical problems, one SGF collection a book; `zandrel --library` lists
+# them and `zandrel NAME` opens one.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/problems/library/
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zandrel/library
+        FILES_MATCHING PATTERN "*.sgf")

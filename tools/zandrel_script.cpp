@@ -22,6 +22,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "problems/collection_files.h"
+#include "problems/library_books.h"
 #include "resources/ids.h"
 #include "resources/settings_key.h"
 #include "shell/interface_strings.h"
@@ -370,7 +371,9 @@ void runCommand(Script& script, const std::vector<std::string>& words) {
     if (arguments == 0) fail("usage: collection PATH...");
     if (script.started) fail("collection must come before the program starts");
     collection::Records records;
-    if (!collection::openAndTell({words.begin() + 1, words.end()}, records))
+    // Book names as the program takes them, so scripts reach the library as the player does.
+    if (!collection::openAndTell(collection::resolveBookNames({words.begin() + 1, words.end()}),
+                                 records))
       fail("no problem could be opened", 1);
     collection::use(std::move(records));
     return;

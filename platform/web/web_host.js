@@ -99,6 +99,7 @@ mergeInto(LibraryManager.library, {
         none: 'No problem could be opened from these files; the problems stay as they were:',
         foreign: 'Only a collection from this site can be opened: ',
         fetchFailed: 'The collection could not be fetched: ',
+        libraryLabel: 'Classical problems',
         close: 'Close',
         ended: 'Zandrel has ended.',
         again: 'Start again',
@@ -113,6 +114,7 @@ mergeInto(LibraryManager.library, {
         none: '这些文件中没有可以打开的题目，题目保持不变：',
         foreign: '只能打开本网站的题集：',
         fetchFailed: '无法取得题集：',
+        libraryLabel: '古谱',
         close: '关闭',
         ended: 'Zandrel 已退出。',
         again: '重新开始',
@@ -439,6 +441,11 @@ mergeInto(LibraryManager.library, {
         ZandrelWeb.report(ZandrelWeb.say().foreign + asked);
         return Promise.resolve(null);
       }
+      return ZandrelWeb.fetchFiles(url, asked);
+    },
+    // A file of this site as the files to open ([{name, bytes}]); null, after saying so on the
+    // page, when it cannot be fetched. `shown` names it there.
+    fetchFiles: function(url, shown) {
       return fetch(url.href).then(function(response) {
         if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
         return response.arrayBuffer();
@@ -446,7 +453,7 @@ mergeInto(LibraryManager.library, {
         var name = decodeURIComponent(url.pathname.split('/').pop() || '') || 'collection.sgf';
         return [{name: name, bytes: new Uint8Array(buffer)}];
       }).catch(function(e) {
-        ZandrelWeb.report(ZandrelWeb.say().fetchFailed + asked + ' (' + e.message + ')');
+        ZandrelWeb.report(ZandrelWeb.say().fetchFailed + shown + ' (' + e.message + ')');
         return null;
       });
     },
@@ -537,6 +544,48 @@ mergeInto(LibraryManager.library, {
         if (!e.dataTransfer || e.dataTransfer.files.length === 0) return;
         e.preventDefault();
         ZandrelWeb.openChosen(e.dataTransfer.files);
+      });
+    },
+
+    // The library's books, listed in library/books.json beside the page: a chooser in the bar
+    // that fetches a book only when it is chosen (the service worker keeps it after that). A page
+    // opened from a file, or a site without the library, shows no chooser.
+    libraryFolder: 'library/',
+    setUpLibrary: function() {
+      var select = document.getElementById('library');
+      if (!select || !/^https?:$/.test(location.protocol)) return Promise.resolve();
+      var words = ZandrelWeb.say();
+      return fetch(ZandrelWeb.libraryFolder + 'books.json').then(function(response) {
+        if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+        return response.json();
+      }).then(function(books) {
+        if (!books.length) return;
+        // Closed, the chooser shows a list's sign; open, the books and their problem counts.
+        var heading = new Option('\u2630', '');
+        heading.disabled = true;
+        select.add(heading);
+        books.forEach(function(book) {
+          select.add(new Option(book.title + ' (' + book.problems + ')', book.name));
+        });
+        select.value = '';
+        select.title = words.libraryLabel;
+        select.setAttribute('aria-label', words.libraryLabel);
+        select.onchange = function() {
+          var name = select.value;
+          select.value = '';
+          ZandrelWeb.openBook(name);
+        };
+        select.hidden = ZandrelWeb.status.phase === 'ended';
+      }, function(e) {
+        console.warn('zandrel: no library: ' + e);
+      });
+    },
+    openBook: function(name) {
+      var url = new URL(ZandrelWeb.libraryFolder + encodeURIComponent(name) + '.sgf', location.href);
+      return ZandrelWeb.fetchFiles(url, name + '.sgf').then(function(files) {
+        if (!files || ZandrelWeb.status.phase === 'ended') return;
+        ZandrelWeb.openFiles(files, false);
+        ZandrelWeb.push(9, 0, 0, 0);
       });
     },
 
@@ -1008,6 +1057,7 @@ mergeInto(LibraryManager.library, {
       ZandrelWeb.setUp = true;
       ZandrelWeb.setUpFiles();
       ZandrelWeb.setUpWords();
+      ZandrelWeb.setUpLibrary();
     }
     // Nothing to read: the program starts at once.
     if (!ZandrelWeb.starting) return;
@@ -1051,6 +1101,8 @@ mergeInto(LibraryManager.library, {
     ZandrelWeb.status.phase = 'ended';
     var button = document.getElementById('open-files');
     if (button) button.hidden = true;
+    var books = document.getElementById('library');
+    if (books) books.hidden = true;
     var entry = document.getElementById('entry');
     if (entry) entry.hidden = true;
     // A tab cannot close itself: say that the program has ended rather than look frozen, and

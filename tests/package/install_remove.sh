@@ -75,6 +75,18 @@ line=$("$root/usr/bin/zandrel-record" --help | head -n 1)
 [[ $line == "usage: zandrel-record "* ]] || fail "installed zandrel-record --help: \"$line\""
 line=$("$root/usr/bin/zandrel-script" --version | head -n 1)
 [ "$line" = "zandrel-script $version" ] || fail "installed zandrel-script --version: \"$line\""
+# The library: each book with problems installed, and listed by the installed program as found
+# beside it (unset ZANDREL_LIBRARY: the test's own environment has none, but be sure).
+source_library=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")/problems/library
+for book in "$source_library"/*.sgf; do
+  name=$(basename "$book" .sgf)
+  installed="$root/usr/share/zandrel/library/$name.sgf"
+  cmp -s "$book" "$installed" || fail "the book $name is not installed as /usr/share/zandrel/library/$name.sgf"
+  count=$(grep -c '^(;FF' "$book")
+  [ "$count" -gt 0 ] || continue
+  env -u ZANDREL_LIBRARY "$root/usr/bin/zandrel" --library | grep -Eqx "$name +$count problems  $installed" ||
+    fail "installed zandrel --library does not list $name: $(env -u ZANDREL_LIBRARY "$root/usr/bin/zandrel" --library 2>&1)"
+done
 
 if ! dpkg_root --purge zandrel >"$work/purge.log" 2>&1; then
   cat "$work/purge.log" >&2

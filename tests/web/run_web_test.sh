@@ -4,8 +4,8 @@
 #
 #   run_web_test.sh ZANDREL_SCRIPT WEB_REFERENCE WEB_BUILD OUTDIR
 #
-# Serves WEB_BUILD's index.html with its worker, manifest and icons, beside an SGF file for
-# ?collection=, over HTTP on 127.0.0.1;
+# Serves WEB_BUILD's index.html with its worker, manifest, icons and library, beside an SGF file
+# for ?collection=, over HTTP on 127.0.0.1;
 # leaves the screens that differ, the server's log and the browser's console in OUTDIR. Exit 77 (skipped) when emscripten, Chromium
 # or Node.js is not installed.
 set -u
@@ -58,6 +58,7 @@ for file in index.html sw.js manifest.webmanifest icons/zandrel-192.png icons/za
 done
 cp -r "$web_build/index.html" "$web_build/sw.js" "$web_build/manifest.webmanifest" \
   "$web_build/icons" "$site/"
+cp -r "$web_build/library" "$site/" || failed "$web_build/library is missing: the web build failed"
 cp "$here/../../problems/sgf/07-connect-and-live.sgf" "$site/set.sgf"
 
 # A port the system chooses; the server prints it.

@@ -22,7 +22,8 @@
 // tap plays; the selection dialog takes digits through a numeric input; turning the phone keeps
 // the problem and the position; the manifest passes the installability check; after one visit
 // the page loads offline; a new version replaces it; after "Quit" the page starts again; the
-// file opened from disk runs without the worker; a collection from the site opens offline.
+// file opened from disk runs without the worker; a collection from the site opens offline; the
+// library's books are offered in the bar, fetched when chosen and opened offline after that.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -927,6 +928,67 @@ try {
   check(result.opened === 1 && !/could not be fetched/.test(result.shown),
         'offline, ?collection=set.sgf opens from the worker\'s copy', JSON.stringify(result));
   sameScreen(await canvasPixels(library), 'collection_site', 'the site\'s collection shows offline');
+  await phoneContext.setOffline(false);
+  await library.close();
+
+  // The library's books: offered in the bar, fetched only when chosen, kept by the worker.
+  const books = JSON.parse(fs.readFileSync(site('library/books.json'), 'utf8'));
+  check(books.length >= 1, 'the web build puts the library\'s books beside the page',
+        JSON.stringify(books));
+  const pageText = fs.readFileSync(site('index.html'), 'utf8');
+  check(books.every((b) => !pageText.includes(`GN[${b.title} `)), 'no book is inside the page');
+  const shelf = await phoneContext.newPage();
+  watch(shelf, 'library books page');
+  const fetchedBooks = [];
+  shelf.on('request', (r) => {
+    if (/\/library\/[^/]*\.sgf$/.test(new URL(r.url()).pathname)) fetchedBooks.push(r.url());
+  });
+  const offered = async () => {
+    await shelf.waitForFunction(
+        (n) => document.querySelectorAll('#library option').length === n + 1, books.length,
+        { timeout: waitMs });
+    return shelf.evaluate(() => Array.from(document.querySelectorAll('#library option'))
+        .filter((o) => o.value).map((o) => `${o.value}|${o.textContent}`));
+  };
+  const choose = async (name) => {
+    const opens = await shelf.evaluate(() => window.zandrelWeb.opens);
+    await shelf.selectOption('#library', name);
+    return opened(shelf, opens + 1);
+  };
+  await shelf.goto(classic);
+  await idle(shelf);
+  const listed = books.map((b) => `${b.name}|${b.title} (${b.problems})`);
+  let list = await offered();
+  check(sameList(list, listed) && fetchedBooks.length === 0,
+        'the bar offers every book with its problem count, and fetches none yet',
+        JSON.stringify({ list, fetchedBooks }));
+  const first = books[0];
+  result = await choose(first.name);
+  check(result.opened === first.problems && result.skipped === 0 &&
+        fetchedBooks.length === 1 && fetchedBooks[0].endsWith(`/library/${first.name}.sgf`),
+        `choosing ${first.name} fetches it and opens its ${first.problems} problems`,
+        JSON.stringify({ result, fetchedBooks }));
+  const title = await shelf.evaluate(() => window.zandrelWeb.words.collection);
+  check(title.includes(first.name), 'the book is the collection the words name', title);
+  await phoneContext.setOffline(true);
+  await shelf.reload();
+  await idle(shelf);
+  list = await offered();
+  result = await choose(first.name);
+  check(sameList(list, listed) && result.opened === first.problems &&
+        !/could not be fetched/.test(result.shown),
+        'offline, the chooser and the book chosen before come from the worker\'s copy',
+        JSON.stringify(result));
+  if (books.length > 1) {
+    await shelf.selectOption('#library', books[1].name);
+    await shelf.waitForFunction(() => !document.getElementById('report').hidden &&
+                                      /could not be fetched/.test(
+                                          document.getElementById('report').innerText),
+                                null, { timeout: waitMs });
+    const stays = await shelf.evaluate(() => window.zandrelWeb.collection.opened);
+    check(stays === first.problems,
+          'offline, a book never fetched is said to be out of reach, and the problems stay');
+  }
   await phoneContext.setOffline(false);
 } catch (error) {
   check(false, 'the phone steps run to the end', String(error && error.stack || error));

@@ -9,15 +9,18 @@ namespace program_info {
 const char* const version = ZANDREL_VERSION;
 
 const char* const zandrelHelp =
-    "usage: zandrel [--help] [--version] [--] [FILE|FOLDER]...\n"
+    "usage: zandrel [--help] [--version] [--library] [--] [FILE|FOLDER|BOOK]...\n"
     "The Go problem trainer. Without arguments it opens the ten built-in problems; with SGF\n"
     "files or folders of them (a folder's SGF files, also in subfolders, in natural order),\n"
     "those problems are the collection of the run, and the problem number is kept per\n"
-    "collection. Problems that cannot be opened are listed on stderr and skipped. When a copy\n"
-    "runs already, it opens them instead.\n"
+    "collection. A BOOK is a collection of the installed library of classical problems, named\n"
+    "as --library lists it (e.g. gokyo-shumyo); a file or folder of that name comes first.\n"
+    "Problems that cannot be opened are listed on stderr and skipped. When a copy runs\n"
+    "already, it opens them instead.\n"
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
+    "  --library  list the library's books (name, problem count, file) and exit\n"
     "\n"
     "The keys, the settings file and the environment variables are in zandrel(1).\n";
 
