@@ -1,7 +1,7 @@
 // The rasteriser: brushes, pens, rectangles, ellipses and polylines, pixel-exact on the
 // framebuffer.
+#include <atomic>
 #include <cstdlib>
-#include <mutex>
 
 #include "platform/core/surface.h"
 #include "platform/platform.h"
@@ -14,8 +14,20 @@ constexpr int poolSize = 64;
 BrushObject brushes[poolSize];
 PenObject pens[poolSize];
 // Boards are also made on other threads (a collection's problems are checked on every core):
-// taking and giving back pool entries is one at a time.
-std::mutex poolLock;
+// taking and giving back pool entries is one at a time. A spin lock, since each hold is a few
+// loads and stores, and it brings no error reporting into the browser's program.
+std::atomic_flag poolBusy = ATOMIC_FLAG_INIT;
+
+class PoolLock {
+ public:
+  PoolLock() {
+    while (poolBusy.test_and_set(std::memory_order_acquire)) {
+    }
+  }
+  ~PoolLock() { poolBusy.clear(std::memory_order_release); }
+  PoolLock(const PoolLock&) = delete;
+  PoolLock& operator=(const PoolLock&) = delete;
+};
 
 }  // namespace
 
@@ -126,7 +138,7 @@ void SurfaceObject::fill(int left, int top, int right, int bottom, Rgb colour) {
 }
 
 Brush createSolidBrush(Rgb colour) {
-  const std::lock_guard<std::mutex> hold(poolLock);
+  const PoolLock hold;
   for (BrushObject& b : brushes) {
     if (!b.used) {
       b.used = true;
@@ -138,7 +150,7 @@ Brush createSolidBrush(Rgb colour) {
 }
 
 Pen createPen(Rgb colour) {
-  const std::lock_guard<std::mutex> hold(poolLock);
+  const PoolLock hold;
   for (PenObject& p : pens) {
     if (!p.used) {
       p.used = true;
@@ -150,12 +162,12 @@ Pen createPen(Rgb colour) {
 }
 
 void deleteBrush(Brush brush) {
-  const std::lock_guard<std::mutex> hold(poolLock);
+  const PoolLock hold;
   if (brush != nullptr) brush->used = false;
 }
 
 void deletePen(Pen pen) {
-  const std::lock_guard<std::mutex> hold(poolLock);
+  const PoolLock hold;
   if (pen != nullptr) pen->used = false;
 }
 

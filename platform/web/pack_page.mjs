@@ -34,6 +34,9 @@ if (/<\/script/i.test(script))
 // A function as the replacement: the script's own "$&" and the like stay as they are.
 // The program goes to the shell's zandrelUnpack in a script of its own, before the runtime's, so
 // that it compiles while the runtime's script is read and run.
+// The shell's own lines of comment (whole lines, outside any string) are for its readers, not
+// for the download.
+page = page.split('\n').filter((line) => !/^\s*\/\/ /.test(line)).join('\n');
 const packed = program.toString('base64');
 page = page.replace(tag, () => `<script>var zandrelCompiling = zandrelUnpack('${packed}');` +
                                `</script>\n<script>\n${script}\n</script>`);

@@ -83,8 +83,10 @@ TEST(LibraryBuild, LeavesOutWhatItCannotProveAndSaysWhy) {
        "(;SZ[19]C[Black to live.]AB[ba][da][ab][bb][cb][db][ac][bc][cc][dc][ad][bd][cd][dd]"
        "AW[ea][eb][ec][ed][ae][be][ce][de][ee];B[aa])",
        200'000, "not a problem: the goal holds without a move"},
+      // White's stones are a wall open to the board: the area around them to kill in does not
+      // reach Black's own eye, where the book plays.
       {"the task cannot be done", "(;SZ[19]C[Black to kill.]" + straightThree + ";B[ba])", 200'000,
-       "the solver disagrees with the book"},
+       "the book's move lies outside the solver's area"},
   };
   for (const Case& c : cases) {
     const library::Outcome out = build(c.sgf, c.nodes);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "tools/record/problem_source.h"
+#include "tools/record/record_check.h"
 #include "tools/record/solver_commands.h"
 
 namespace library {
@@ -287,6 +288,17 @@ Outcome buildProblem(const sgfimport::ImportedProblem& p, const std::string& tit
       lastCategory = "internal: the written tree does not read back";
       lastReason = goalText;
       continue;
+    }
+    // The trainer plays every line on its board by its rules, which see the whole board where
+    // the solver sees its area with the outside open: a move legal there may be suicide here.
+    {
+      std::string line;
+      std::vector<std::string> warnings, errors;
+      if (!record::encodeImported(back.problems[0], title, "", line, warnings, errors)) {
+        lastCategory = "the trainer's rules refuse a move of the proved tree";
+        lastReason = goalText + ": " + (errors.empty() ? std::string() : errors[0]);
+        continue;
+      }
     }
     // The proof again, as `make library-check` and `check --prove` make it: from the written
     // tree, whose moves (not the book's) now mark out the area the solver reads. Where the
