@@ -53,15 +53,6 @@ bool sameNodes(const std::vector<ProblemNode>& a, const std::vector<sgfimport::I
   return true;
 }
 
-std::string sgfText(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == ']' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out;
-}
-
 }  // namespace
 
 double gradeScore(std::int64_t work, int lineLength) {
@@ -279,8 +270,8 @@ Outcome buildProblem(const sgfimport::ImportedProblem& p, const std::string& tit
       comment += " The book plays " + moveName(bookFirst) + ", which fails here.";
     std::string sgf = record::toSgf(tree);
     const std::size_t at = sgf.find("PL[B]");
-    sgf.insert(at + 5, "GN[" + sgfText(title + " " + std::to_string(index)) + "]C[" +
-                           sgfText(comment) + "]");
+    sgf.insert(at + 5, "GN[" + record::sgfText(title + " " + std::to_string(index)) + "]C[" +
+                           record::sgfText(comment) + "]");
     // What the trainer will read must be what was proved.
     const sgfimport::ImportResult back = sgfimport::importProblems(sgf);
     if (back.problems.size() != 1 || !sameNodes(solution.tree, back.problems[0].nodes) ||

@@ -20,7 +20,8 @@ int rank(solver::Verdict v) {
   return 0;
 }
 
-// SGF text escapes "]" and "\".
+}  // namespace
+
 std::string sgfText(const std::string& text) {
   std::string out;
   for (const char c : text) {
@@ -29,8 +30,6 @@ std::string sgfText(const std::string& text) {
   }
   return out;
 }
-
-}  // namespace
 
 solver::Setup setupOf(const Problem& problem) {
   solver::Setup setup{problem.width, problem.height, problem.black, problem.white, {}};

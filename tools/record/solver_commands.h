@@ -21,6 +21,9 @@ bool chooseGoal(const solver::Setup& setup, const std::string& task, const solve
 // The problem's setup as the solver takes it.
 solver::Setup setupOf(const Problem& problem);
 
+// The text as an SGF value: "]" and "\" escaped.
+std::string sgfText(const std::string& text);
+
 // The first line of a tree that ends correct, from the root.
 solver::Line firstCorrectLine(const std::vector<ProblemNode>& nodes);
 
