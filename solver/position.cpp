@@ -342,12 +342,14 @@ bool Rules::defenderCannotLive(const Position& position) {
     }
     return false;
   };
+  // More than two points with no attacker stone near are more than the rule below allows.
+  int surelyInside = 0;
   for (int i = 0; i < problem_.regionSize; ++i) {
     const int cell = problem_.regionCells[i];
     if (position.cells[cell] == attacker) continue;
     bool attackerNear = false;
     for (const int d : offsets) attackerNear = attackerNear || position.cells[cell + d] == attacker;
-    if (!attackerNear && !besideSafety(cell)) return false;
+    if (!attackerNear && !besideSafety(cell) && ++surelyInside > 2) return false;
   }
   // The attacker's safe stones: its region chains that reach a wall or the outside.
   nextMark();
@@ -369,6 +371,11 @@ bool Rules::defenderCannotLive(const Position& position) {
       }
     }
   }
+  // The points no safe stone or the outside touches: only they can ever be eyes. The attacker
+  // fills every other point for good; what is left is at most one eye of one or two points, and
+  // the attacker takes it from inside, never as a ko (the stones around it are more than one).
+  int inside[2] = {-1, -1};
+  int insideCount = 0;
   for (int i = 0; i < problem_.regionSize; ++i) {
     const int cell = problem_.regionCells[i];
     if (mark_[cell] == generation_) continue;
@@ -376,9 +383,13 @@ bool Rules::defenderCannotLive(const Position& position) {
     if (position.cells[cell] == attacker) return false;
     bool touches = besideSafety(cell);
     for (const int d : offsets) touches = touches || mark_[cell + d] == generation_;
-    if (!touches) return false;
+    if (touches) continue;
+    if (insideCount == 2) return false;
+    inside[insideCount++] = cell;
   }
-  return true;
+  if (insideCount < 2) return true;
+  const int apart = inside[0] - inside[1];
+  return apart == 1 || apart == -1 || apart == stride || apart == -stride;
 }
 
 bool Rules::unconditionallyAlive(const Position& position, int colour) {

@@ -90,9 +90,10 @@ class Rules {
   int liberties(const Position& position, int cell, int cap);
   // Whether some chain of `colour` is alive even if its opponent moves forever (Benson).
   bool unconditionallyAlive(const Position& position, int colour);
-  // Whether the defender loses whatever it does: every region point not held by the attacker's
-  // safe stones (walls and the chains joined to them or to the outside) touches such a stone or
-  // the outside, so the attacker can fill each one for good, and the defender never captures.
+  // Whether the defender loses whatever it does: the attacker has no stone it could lose, and of
+  // the region points not held by the attacker's safe stones (walls and the chains joined to them
+  // or to the outside) at most one, or two side by side, touch neither such a stone nor the
+  // outside: the attacker fills all the others for good, leaving at most one eye.
   bool defenderCannotLive(const Position& position);
 
   const Problem& problem() const { return problem_; }

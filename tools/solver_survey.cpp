@@ -22,10 +22,12 @@
 namespace {
 
 const char* const usage =
-    "usage: zandrel-solver-survey [--seconds S] [--trees] [--regions] [--from N] [--count N]\n"
-    "                             [--every N] [--empty-max N] FILE.sgf...\n"
+    "usage: zandrel-solver-survey [--seconds S] [--nodes N] [--trees] [--regions] [--from N]\n"
+    "                             [--count N] [--every N] [--empty-max N] FILE.sgf...\n"
     "Judges every problem the importer can make a record of, each search limited to S seconds\n"
-    "(default 1); with --trees also writes each proven tree and counts its nodes. --from and\n"
+    "(default 1), or to N nodes with --nodes (then without a time limit unless --seconds is\n"
+    "given too: node counts do not follow the machine's load); with --trees also writes each "
+    "proven tree and counts its nodes. --from and\n"
     "--count take a slice of the problems, in order over all files; --every N every Nth of them.\n"
     "--regions draws each problem's region as the solver poses it (X O stones, + empty, # walls).\n"
     "--empty-max N leaves out problems whose regions (for either goal) have more than N empty\n"
@@ -84,21 +86,37 @@ double secondsSince(std::clock_t start) {
   return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
+// Whether the searches had a time limit: always, unless only a node budget was asked for.
+bool budgetSecondsShown(long long nodeLimit, bool timed) {
+  return nodeLimit <= 0 || timed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   double limit = 1;
+  bool timed = false;
+  long long nodeLimit = 0;
   bool trees = false, regions = false;
   long from = 0, count = -1, every = 1, emptyMax = -1;
   std::vector<std::string> files;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if ((a == "--seconds" || a == "--from" || a == "--count" || a == "--every" ||
-         a == "--empty-max") &&
-        i + 1 < args.size()) {
+    if (a == "--nodes" && i + 1 < args.size()) {
+      nodeLimit = std::atoll(args[++i].c_str());
+      if (nodeLimit <= 0) {
+        std::cerr << "zandrel-solver-survey: --nodes wants a positive number\n";
+        return 2;
+      }
+    } else if ((a == "--seconds" || a == "--from" || a == "--count" || a == "--every" ||
+                a == "--empty-max") &&
+               i + 1 < args.size()) {
       const double value = std::atof(args[++i].c_str());
-      if (a == "--seconds") limit = value;
+      if (a == "--seconds") {
+        limit = value;
+        timed = true;
+      }
       if (a == "--from") from = static_cast<long>(value);
       if (a == "--count") count = static_cast<long>(value);
       if (a == "--every") every = std::max(1L, static_cast<long>(value));
@@ -146,14 +164,15 @@ int main(int argc, char** argv) {
       ++problems;
       const solver::Line bookLine = record::firstCorrectLine(book.nodes);
       solver::Budget budget;
-      budget.seconds = limit;
-      budget.nodes = std::int64_t{1} << 60;
+      budget.seconds = nodeLimit > 0 && !timed ? 0 : limit;
+      budget.nodes = nodeLimit > 0 ? nodeLimit : std::int64_t{1} << 60;
       std::string line = path.substr(path.find_last_of('/') + 1) + " " + std::to_string(p.index);
       solver::Goal goal;
       std::string reason, error;
       // The goal is chosen on a short budget; the problem's own judgement gets the full one.
       solver::Budget choosing = budget;
-      choosing.seconds = std::min(limit, 0.25);
+      if (budget.seconds > 0) choosing.seconds = std::min(limit, 0.25);
+      if (nodeLimit > 0) choosing.nodes = std::max<std::int64_t>(1, nodeLimit / 4);
       if (!record::chooseGoal(setup, p.task, bookLine, choosing, goal, reason, error)) {
         // The model cannot pose it: say the first reason, shortened to its kind.
         std::string kind = error.substr(error.find(": ") + 2);
@@ -210,7 +229,11 @@ int main(int argc, char** argv) {
   std::cout << "problems " << problems << "\n";
   for (const auto& [what, n] : outcomes) std::cout << "  " << what << ": " << n << "\n";
   std::cout << "decided within 1 s: " << within(1) << ", 10 s: " << within(10)
-            << ", 60 s: " << within(60) << " (limit " << limit << " s a search)\n";
+            << ", 60 s: " << within(60) << " (limit ";
+  if (budgetSecondsShown(nodeLimit, timed)) std::cout << limit << " s";
+  if (budgetSecondsShown(nodeLimit, timed) && nodeLimit > 0) std::cout << ", ";
+  if (nodeLimit > 0) std::cout << nodeLimit << " nodes";
+  std::cout << " a search)\n";
   std::cout << "the book's first move has the problem's verdict: " << bookAgrees << " of "
             << bookJudged << "\n";
   if (!treeSizes.empty()) {

@@ -145,9 +145,10 @@ const char* const koForLife = R"(
   X X X . O
   O O O O O)";
 
-// The static verdict of death: it fires only where every point the defender could use touches
-// the attacker's safe stones or the outside, and the search's verdicts stay exact around it.
-TEST(SolverStatic, DeathWhereEveryPointTouchesTheAttackersSafeStones) {
+// The static verdict of death: it fires only where at most one point, or two side by side, of
+// those the defender could use touch neither the attacker's safe stones nor the outside, and the
+// search's verdicts stay exact around it.
+TEST(SolverStatic, DeathWhereAtMostOneEyeCanBeMade) {
   struct Case {
     const char* name;
     const char* board;
@@ -167,15 +168,20 @@ TEST(SolverStatic, DeathWhereEveryPointTouchesTheAttackersSafeStones) {
         . X O X . O
         O O O O O O)",
        Goal::live, true},
-      {"two rows: A1 touches only Black's points", R"(
+      {"two rows: A1 and B1 the only inside points, side by side", R"(
         . X . O
         X X . O
         O O O O)",
-       Goal::live, false},
-      {"A1 inside Black's stones (White still kills at B2)", R"(
+       Goal::live, true},
+      {"A1 the only inside point (White kills at B2)", R"(
         . X O
         X . O
         O O O)",
+       Goal::live, true},
+      {"a White stone Black could capture", R"(
+        . X O X . O
+        X X X X X O
+        O O O O O O)",
        Goal::live, false},
       {"two eyes", R"(
         . X . X O
