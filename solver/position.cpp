@@ -342,14 +342,14 @@ bool Rules::defenderCannotLive(const Position& position) {
     }
     return false;
   };
-  // More than two points with no attacker stone near are more than the rule below allows.
+  // More than three points with no attacker stone near are more than the rule below allows.
   int surelyInside = 0;
   for (int i = 0; i < problem_.regionSize; ++i) {
     const int cell = problem_.regionCells[i];
     if (position.cells[cell] == attacker) continue;
     bool attackerNear = false;
     for (const int d : offsets) attackerNear = attackerNear || position.cells[cell + d] == attacker;
-    if (!attackerNear && !besideSafety(cell) && ++surelyInside > 2) return false;
+    if (!attackerNear && !besideSafety(cell) && ++surelyInside > 3) return false;
   }
   // The attacker's safe stones: its region chains that reach a wall or the outside.
   nextMark();
@@ -371,25 +371,37 @@ bool Rules::defenderCannotLive(const Position& position) {
       }
     }
   }
-  // The points no safe stone or the outside touches: only they can ever be eyes. The attacker
-  // fills every other point for good; what is left is at most one eye of one or two points, and
-  // the attacker takes it from inside, never as a ko (the stones around it are more than one).
-  int inside[2] = {-1, -1};
+  // The points no safe stone or the outside touches: only they can ever be eyes, and only on
+  // them can an attacker stone be unsafe (one beside a safe stone or the outside is safe). The
+  // attacker fills every other point for good. What is left must hold one eye at most: one
+  // point, two side by side, or three in a row or bent whose middle the attacker holds or takes
+  // now; the attacker then takes it from inside, never as a ko (the stones around are many).
+  int inside[3] = {-1, -1, -1};
   int insideCount = 0;
   for (int i = 0; i < problem_.regionSize; ++i) {
     const int cell = problem_.regionCells[i];
     if (mark_[cell] == generation_) continue;
-    // An attacker stone that is not safe can be captured: the defender might win room back.
-    if (position.cells[cell] == attacker) return false;
     bool touches = besideSafety(cell);
     for (const int d : offsets) touches = touches || mark_[cell + d] == generation_;
     if (touches) continue;
-    if (insideCount == 2) return false;
+    if (insideCount == 3) return false;
     inside[insideCount++] = cell;
   }
+  auto beside = [](int a, int b) {
+    const int apart = a - b;
+    return apart == 1 || apart == -1 || apart == stride || apart == -stride;
+  };
   if (insideCount < 2) return true;
-  const int apart = inside[0] - inside[1];
-  return apart == 1 || apart == -1 || apart == stride || apart == -stride;
+  if (insideCount == 2) return beside(inside[0], inside[1]);
+  for (int m = 0; m < 3; ++m) {
+    const int a = inside[(m + 1) % 3], b = inside[(m + 2) % 3], middle = inside[m];
+    if (!beside(middle, a) || !beside(middle, b)) continue;
+    if (position.cells[middle] == attacker) return true;
+    return position.cells[middle] == emptyCell && position.cells[a] == emptyCell &&
+           position.cells[b] == emptyCell && position.toMove == attacker &&
+           position.koCell != middle;
+  }
+  return false;
 }
 
 bool Rules::unconditionallyAlive(const Position& position, int colour) {

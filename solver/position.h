@@ -90,10 +90,10 @@ class Rules {
   int liberties(const Position& position, int cell, int cap);
   // Whether some chain of `colour` is alive even if its opponent moves forever (Benson).
   bool unconditionallyAlive(const Position& position, int colour);
-  // Whether the defender loses whatever it does: the attacker has no stone it could lose, and of
-  // the region points not held by the attacker's safe stones (walls and the chains joined to them
-  // or to the outside) at most one, or two side by side, touch neither such a stone nor the
-  // outside: the attacker fills all the others for good, leaving at most one eye.
+  // Whether the defender loses whatever it does: of the region points not held by the attacker's
+  // safe stones (walls and the chains joined to them or to the outside) the ones that touch
+  // neither such a stone nor the outside, the only possible eyes, hold one eye at most (one
+  // point, two side by side, or a three whose middle the attacker holds or takes at once).
   bool defenderCannotLive(const Position& position);
 
   const Problem& problem() const { return problem_; }

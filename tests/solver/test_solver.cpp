@@ -178,6 +178,16 @@ TEST(SolverStatic, DeathWhereAtMostOneEyeCanBeMade) {
         X . O
         O O O)",
        Goal::live, true},
+      {"a straight three, Black to play its middle", R"(
+        . . . X O
+        X X X X O
+        O O O O O)",
+       Goal::live, false},
+      {"a straight three whose middle White holds", R"(
+        . O . X O
+        X X X X O
+        O O O O O)",
+       Goal::live, true},
       {"a White stone Black could capture", R"(
         . X O X . O
         X X X X X O
@@ -212,7 +222,11 @@ TEST(SolverStatic, DeathWhereAtMostOneEyeCanBeMade) {
   EXPECT_EQ(after(whiteStrip, Goal::kill, {}), Verdict::correct);
   EXPECT_EQ(after(whiteStrip, Goal::kill, {"pass"}), Verdict::wrong);
   EXPECT_EQ(after(diagram(cases[4].board).setup, Goal::live, {"pass"}), Verdict::wrong);
-  EXPECT_EQ(after(diagram(cases[5].board).setup, Goal::live, {"pass"}), Verdict::correct);
+  EXPECT_EQ(after(diagram(cases[8].board).setup, Goal::live, {"pass"}), Verdict::correct);
+  // The straight three: Black lives at its middle, and dies when White gets there first.
+  EXPECT_EQ(after(diagram(cases[5].board).setup, Goal::live, {}), Verdict::correct);
+  EXPECT_EQ(after(diagram(cases[5].board).setup, Goal::live, {"pass"}), Verdict::wrong);
+  EXPECT_EQ(after(diagram(cases[6].board).setup, Goal::live, {}), Verdict::wrong);
 }
 
 // The catalogue's problem 9 (Black to live in the corner): A1 lives; B1 dies, since White's
