@@ -63,6 +63,9 @@ class TreeBuilder {
   int add(int parent, int move, bool success = false);
   bool settled(const Position& position, int prover);
   void correctLine(int node);
+  // Black's answer to White's move at the node: the book's where it wins, else one after which
+  // the line can end, else the cheapest proof.
+  int answerTo(int defence);
   void refutation(int node, Verdict verdict);
   int preferredAt(int node) const;
 
@@ -126,6 +129,20 @@ bool TreeBuilder::settled(const Position& position, int prover) {
   return held;
 }
 
+int TreeBuilder::answerTo(int defence) {
+  const Position& position = nodes_[static_cast<std::size_t>(defence)].position;
+  const std::vector<int> answers = s_.winningMoves(position, blackCell, whiteCell);
+  if (answers.empty()) return -1;
+  const int preferred = preferredAt(defence);
+  if (std::find(answers.begin(), answers.end(), preferred) != answers.end()) return preferred;
+  for (const int answer : answers) {
+    Position child = position;
+    if (answer != passMove && s_.rules().play(child, answer, 0) && settled(child, blackCell))
+      return answer;
+  }
+  return answers[0];
+}
+
 void TreeBuilder::correctLine(int node) {
   for (;;) {
     Node& here = nodes_[static_cast<std::size_t>(node)];
@@ -156,18 +173,14 @@ void TreeBuilder::correctLine(int node) {
     for (std::size_t i = 1; i < defences.size(); ++i)
       pending_.emplace_back(node, defences[i].second);
     const int defence = add(node, defences[0].second);
-    const Position afterDefence = nodes_[static_cast<std::size_t>(defence)].position;
-    std::vector<int> answers = s_.winningMoves(afterDefence, blackCell, whiteCell);
-    if (answers.empty()) {
+    const int answer = answerTo(defence);
+    if (answer < 0) {
       // Cannot happen for a proven position; end the line where it is sure.
       nodes_.pop_back();
       nodes_[static_cast<std::size_t>(node)].children.pop_back();
       nodes_[static_cast<std::size_t>(node)].success = true;
       return;
     }
-    const int preferred = preferredAt(defence);
-    int answer = answers[0];
-    if (std::find(answers.begin(), answers.end(), preferred) != answers.end()) answer = preferred;
     node = add(defence, answer);
   }
 }
@@ -230,10 +243,25 @@ void TreeBuilder::build(const std::vector<FirstMove>& firstMoves, Solution& solu
   std::stable_sort(correct.begin(), correct.end());
   std::stable_sort(others.begin(), others.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& c : correct) {
-    if (room() < 1) break;
-    correctLine(add(0, c.second));
-  }
+  // Every White defence still to answer, in the order met.
+  auto drain = [&] {
+    while (!pending_.empty() && room() >= 2) {
+      const auto [node, defence] = pending_.front();
+      pending_.pop_front();
+      if (nodes_[static_cast<std::size_t>(node)].depth + 2 > options_.maxDepth) continue;
+      const int reply = add(node, defence);
+      const int answer = answerTo(reply);
+      if (answer < 0) {
+        nodes_.pop_back();
+        nodes_[static_cast<std::size_t>(node)].children.pop_back();
+        continue;
+      }
+      correctLine(add(reply, answer));
+    }
+  };
+  // The first correct move (the book's, else the cheapest) gets its whole tree before anything
+  // else but the refutations of the natural wrong moves.
+  if (!correct.empty() && room() >= 1) correctLine(add(0, correct[0].second));
   auto refute = [&](const FirstMove& m) {
     if (room() < 2) return;
     const int node = add(0, toCell(m.point));
@@ -242,24 +270,20 @@ void TreeBuilder::build(const std::vector<FirstMove>& firstMoves, Solution& solu
   };
   std::size_t next = 0;
   for (; next < others.size() && others[next].first == 0; ++next) refute(others[next].second);
-  while (!pending_.empty() && room() >= 2) {
-    const auto [node, defence] = pending_.front();
-    pending_.pop_front();
-    if (nodes_[static_cast<std::size_t>(node)].depth + 2 > options_.maxDepth) continue;
-    const int reply = add(node, defence);
-    const std::vector<int> answers =
-        s_.winningMoves(nodes_[static_cast<std::size_t>(reply)].position, blackCell, whiteCell);
-    if (answers.empty()) {
-      nodes_.pop_back();
-      nodes_[static_cast<std::size_t>(node)].children.pop_back();
-      continue;
-    }
-    const int preferred = preferredAt(reply);
-    int answer = answers[0];
-    if (std::find(answers.begin(), answers.end(), preferred) != answers.end()) answer = preferred;
-    correctLine(add(reply, answer));
-  }
+  drain();
   solution.everyDefence = pending_.empty();
+  // Another correct first move gets its whole tree where it fits, else it ends at once: a correct
+  // move must not read as a failure, and its proof is the solver's.
+  for (std::size_t i = 1; i < correct.size() && room() >= 1; ++i) {
+    const std::size_t mark = nodes_.size();
+    correctLine(add(0, correct[i].second));
+    drain();
+    if (pending_.empty()) continue;
+    pending_.clear();
+    nodes_.resize(mark);
+    nodes_[0].children.pop_back();
+    add(0, correct[i].second, true);
+  }
   for (; next < others.size(); ++next) refute(others[next].second);
 }
 
