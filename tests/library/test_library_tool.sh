@@ -56,7 +56,13 @@ done <<CASES
 --out $work --frobnicate $book|2|unknown option --frobnicate
 $book|2|usage: zandrel-library
 --out $work $work/missing.sgf|1|missing.sgf: cannot read
+--out $book/inside $book|1|inside: cannot write there
 CASES
+
+# A folder that is not there yet is made.
+"$library" --nodes 2000 --every 5 --out "$work/new/deeper" "$book" 2>"$work/new.err" ||
+  fail "a new folder: status $?: $(cat "$work/new.err")"
+[ -s "$work/new/deeper/figures.txt" ] || fail "a new folder: no figures written"
 
 [ "$failures" = 0 ] || exit 1
 echo "library tool: passed"

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -114,6 +115,20 @@ int main(int argc, char** argv) {
   if (books.empty() || outDir.empty()) {
     std::cerr << usage;
     return 2;
+  }
+  // The folder is made, and found writable, before the long work rather than after it.
+  {
+    std::error_code failure;
+    std::filesystem::create_directories(outDir, failure);
+    const std::string probe = outDir + "/.zandrel-library-probe";
+    std::ofstream test(probe, std::ios::binary | std::ios::trunc);
+    if (failure || !test) {
+      std::cerr << "zandrel-library: " << outDir << ": cannot write there"
+                << (failure ? ": " + failure.message() : std::string()) << "\n";
+      return 1;
+    }
+    test.close();
+    std::filesystem::remove(probe, failure);
   }
 
   std::vector<Job> work;
