@@ -12,6 +12,8 @@ constexpr int maxDepth = 160;
 constexpr int offsets[4] = {1, -1, stride, -stride};
 // The first proof number of a move looked at only when the others fail.
 constexpr std::uint32_t lateMove = 16;
+// Room beside the defender's stones that makes its life about as likely as its death.
+constexpr int roomForLife = 10;
 
 // A sum of proof numbers, kept below infinity unless one of them is: a large sum is not a
 // disproof, and must not read as one (the search would stop with nothing solved).
@@ -96,6 +98,20 @@ int Search::winnerAt(const Position& position, bool lookForLife) {
   return 0;
 }
 
+int Search::defenderRoom(const Position& position) const {
+  int room = 0;
+  for (int i = 0; i < problem_.regionSize; ++i)
+    if (besideDefender(position, problem_.regionCells[i])) ++room;
+  return room;
+}
+
+bool Search::besideDefender(const Position& position, int cell) const {
+  if (position.cells[cell] != emptyCell) return false;
+  for (const int d : offsets)
+    if (position.cells[cell + d] == problem_.defender) return true;
+  return false;
+}
+
 bool Search::fillsOwnEye(const Position& position, int cell) const {
   int own = 0;
   for (const int d : offsets) {
@@ -173,6 +189,7 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
   const int moveCount = orderMoves(position, moves);
   path_.push_back(position.stoneHash);
   f.count = 0;
+  const int room = defenderRoom(position);
   for (int i = 0; i < moveCount; ++i) {
     Position child = position;
     if (!rules_.play(child, moves[i], koMaster_)) continue;
@@ -197,8 +214,27 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
       // The prover filling its own one-point eye is looked at last: it is hardly ever the way
       // to win, but a disproof must have tried it.
       const bool ownEye = proverMoves && moves[i] != passMove && fillsOwnEye(position, moves[i]);
-      f.pn[at] = ownEye ? lateMove : 1;
-      f.dn[at] = 1;
+      // The first numbers lean on the defender's room to make eyes (the empty points beside its
+      // stones): a cramped defender is quick to kill and slow to live. The room is counted from
+      // the node's, for the move's point and its neighbours, unless the move captured.
+      int childRoom = room;
+      if (moves[i] != passMove) {
+        if (child.stones[blackCell] + child.stones[whiteCell] !=
+            position.stones[blackCell] + position.stones[whiteCell] + 1) {
+          childRoom = defenderRoom(child);
+        } else {
+          childRoom -= besideDefender(position, moves[i]) ? 1 : 0;
+          if (position.toMove == problem_.defender)
+            for (const int d : offsets)
+              if (problem_.inRegion[moves[i] + d] && !besideDefender(position, moves[i] + d) &&
+                  besideDefender(child, moves[i] + d))
+                ++childRoom;
+        }
+      }
+      const int cramped =
+          prover_ == problem_.attacker ? childRoom : std::max(0, roomForLife - childRoom);
+      f.pn[at] = std::max<std::uint32_t>(ownEye ? lateMove : 1, 1 + 2 * cramped);
+      f.dn[at] = 1 + 2 * std::max(0, roomForLife - cramped);
       prefetch(f.keys[at]);
     }
     if (fixedWinner != 0) {

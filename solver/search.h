@@ -83,6 +83,10 @@ class Search {
              bool onPath = false);
   // The side to move's empty region points, the likeliest first, then the pass.
   int orderMoves(const Position& position, int* moves);
+  // The empty region points beside the defender's stones: its room to make eyes.
+  int defenderRoom(const Position& position) const;
+  // Whether the cell is empty and beside a defender stone.
+  bool besideDefender(const Position& position, int cell) const;
   // Whether a move fills a one-point eye of the side to move (its stones and the edge around).
   bool fillsOwnEye(const Position& position, int cell) const;
   // A result that leans on no position of the path above it.
