@@ -12,11 +12,11 @@ constexpr int offsets[4] = {1, -1, stride, -stride};
 constexpr int closeDistance = 3;
 
 struct Keys {
-  std::uint64_t stone[3][cellCount];
-  std::uint64_t ko[cellCount];
-  std::uint64_t whiteToMove;
-  std::uint64_t passPending;
-  Keys() {
+  std::uint64_t stone[3][cellCount] = {};
+  std::uint64_t ko[cellCount] = {};
+  std::uint64_t whiteToMove = 0;
+  std::uint64_t passPending = 0;
+  constexpr Keys() {
     // A fixed seed: hashes, and so searches, are the same on every run.
     std::uint64_t state = 0x5a4e4452454c2121ULL;
     auto next = [&] {
@@ -34,21 +34,19 @@ struct Keys {
   }
 };
 
-const Keys& keys() {
-  static const Keys table;
-  return table;
-}
+// Made by the compiler: a look-up is a load, with no guard of a first use to pass.
+constexpr Keys keys{};
 
 }  // namespace
 
 std::uint64_t stoneKey(int colour, int cell) {
-  return keys().stone[colour][cell];
+  return keys.stone[colour][cell];
 }
 
 std::uint64_t Position::stateHash() const {
   std::uint64_t h = stoneHash;
-  if (koCell >= 0) h ^= keys().ko[koCell];
-  if (lastPassed) h ^= keys().passPending;
+  if (koCell >= 0) h ^= keys.ko[koCell];
+  if (lastPassed) h ^= keys.passPending;
   return h;
 }
 
@@ -297,7 +295,7 @@ bool Rules::play(Position& position, int move, int koMaster) {
     position.lastPassed = true;
     position.koCell = -1;
     position.toMove = other;
-    position.stoneHash ^= keys().whiteToMove;
+    position.stoneHash ^= keys.whiteToMove;
     return true;
   }
   if (!problem_.inRegion[move] || position.cells[move] != emptyCell) return false;
@@ -328,7 +326,7 @@ bool Rules::play(Position& position, int move, int koMaster) {
   position.lastTookOne = captured == 1;
   position.lastPassed = false;
   position.toMove = other;
-  position.stoneHash ^= keys().whiteToMove;
+  position.stoneHash ^= keys.whiteToMove;
   return true;
 }
 

@@ -1,6 +1,13 @@
 #include "solver/search.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace solver {
 
@@ -23,7 +30,47 @@ std::uint32_t add(std::uint32_t a, std::uint32_t b) {
   return sum >= infinity - 1 ? infinity - 1 : static_cast<std::uint32_t>(sum);
 }
 
+// The table's memory, zeroed (every entry empty). On Linux it comes straight from the kernel, whose
+// pages are zero already and are only backed where touched (a short search never pays for the
+// whole table), and in 2 MB pages where it can: the look-ups land anywhere in tens of megabytes,
+// and with small pages each missed the address cache as well as the data cache.
+void* takeZeroed(std::size_t bytes) {
+#if defined(__linux__)
+  constexpr std::size_t hugePage = std::size_t{2} << 20;
+  if (bytes >= hugePage) {
+    // Over-asked by a page so that the table can start on a 2 MB boundary.
+    const std::size_t asked = bytes + hugePage;
+    void* mapped = mmap(nullptr, asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    char* const begin = static_cast<char*>(mapped);
+    const std::size_t lead =
+        (hugePage - reinterpret_cast<std::uintptr_t>(begin) % hugePage) % hugePage;
+    if (lead > 0) munmap(begin, lead);
+    munmap(begin + lead + bytes, hugePage - lead);
+    char* const table = begin + lead;
+#if defined(MADV_HUGEPAGE)
+    madvise(table, bytes, MADV_HUGEPAGE);  // a hint: without it the table still works
+#endif
+    return table;
+  }
+#endif
+  void* table = std::aligned_alloc(64, bytes);
+  if (table == nullptr) throw std::bad_alloc();
+  std::memset(table, 0, bytes);
+  return table;
+}
+
 }  // namespace
+
+void Search::TableRelease::operator()(Bucket* table) const {
+#if defined(__linux__)
+  if (bytes >= (std::size_t{2} << 20)) {
+    munmap(table, bytes);
+    return;
+  }
+#endif
+  std::free(table);
+}
 
 const char* verdictName(Verdict verdict) {
   switch (verdict) {
@@ -42,8 +89,9 @@ const char* verdictName(Verdict verdict) {
 Search::Search(const Problem& problem, int tableBits)
     : problem_(problem),
       rules_(problem),
-      table_(std::size_t{1} << tableBits),
-      mask_((std::uint64_t{1} << tableBits) - 2),
+      table_(static_cast<Bucket*>(takeZeroed(sizeof(Bucket) << (tableBits - 1))),
+             TableRelease{sizeof(Bucket) << (tableBits - 1)}),
+      bucketMask_((std::uint64_t{1} << (tableBits - 1)) - 1),
       frames_(maxDepth + 1) {
   path_.reserve(maxDepth + 2);
 }
@@ -59,33 +107,37 @@ std::uint64_t Search::keyOf(const Position& position) const {
 
 void Search::prefetch(std::uint64_t key) const {
 #if defined(__GNUC__) || defined(__clang__)
-  const Entry* bucket = &table_[key & mask_];
-  __builtin_prefetch(bucket);
-  __builtin_prefetch(reinterpret_cast<const char*>(bucket) + 2 * sizeof(Entry) - 1);
+  __builtin_prefetch(&table_[(key >> 1) & bucketMask_]);
 #else
   (void)key;
 #endif
 }
 
-Search::Entry* Search::find(std::uint64_t key) {
-  Entry* bucket = &table_[key & mask_];
-  if (bucket[0].key == key) return &bucket[0];
-  if (bucket[1].key == key) return &bucket[1];
-  return nullptr;
+bool Search::find(std::uint64_t key, Entry& entry) const {
+  const Bucket& bucket = table_[(key >> 1) & bucketMask_];
+  const int slot = bucket.key[0] == key ? 0 : bucket.key[1] == key ? 1 : -1;
+  if (slot < 0) return false;
+  entry = Entry{bucket.pn[slot], bucket.dn[slot], bucket.work[slot], bucket.onPath[slot] != 0};
+  return true;
 }
 
 void Search::store(std::uint64_t key, std::uint32_t pn, std::uint32_t dn, std::uint32_t work,
                    bool onPath) {
-  Entry* bucket = &table_[key & mask_];
+  Bucket& bucket = table_[(key >> 1) & bucketMask_];
   // Solved entries are kept before open ones: the trees are written from them.
-  auto worth = [](const Entry& e) {
-    return std::uint64_t{e.work} + ((e.pn == 0 || e.dn == 0) && e.key != 0 ? 1ULL << 32 : 0);
+  auto worth = [&](int slot) {
+    const bool solved = (bucket.pn[slot] == 0 || bucket.dn[slot] == 0) && bucket.key[slot] != 0;
+    return std::uint64_t{bucket.work[slot]} + (solved ? 1ULL << 32 : 0);
   };
-  Entry* slot = bucket[0].key == key                   ? &bucket[0]
-                : bucket[1].key == key                 ? &bucket[1]
-                : worth(bucket[0]) <= worth(bucket[1]) ? &bucket[0]
-                                                       : &bucket[1];
-  *slot = Entry{key, pn, dn, work, onPath ? 1u : 0u};
+  const int slot = bucket.key[0] == key   ? 0
+                   : bucket.key[1] == key ? 1
+                   : worth(0) <= worth(1) ? 0
+                                          : 1;
+  bucket.key[slot] = key;
+  bucket.pn[slot] = pn;
+  bucket.dn[slot] = dn;
+  bucket.work[slot] = work;
+  bucket.onPath[slot] = onPath ? 1 : 0;
 }
 
 int Search::winnerAt(const Position& position, bool lookForLife) {
@@ -248,9 +300,9 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
   // one counts as the prover's loss): it is searched again here rather than believed.
   for (int i = 0; i < f.count; ++i)
     if (!f.fixed[i])
-      if (const Entry* e = find(f.keys[i]); e != nullptr && !(e->dn == 0 && e->onPath != 0)) {
-        f.pn[i] = e->pn;
-        f.dn[i] = e->dn;
+      if (Entry e; find(f.keys[i], e) && !(e.dn == 0 && e.onPath)) {
+        f.pn[i] = e.pn;
+        f.dn[i] = e.dn;
       }
   std::uint32_t work = 1;
   std::uint32_t pn = 0, dn = 0;
@@ -336,9 +388,9 @@ Outcome Search::prove(const Position& position, int prover, int koMaster) {
   started_ = std::clock();
   const std::uint64_t key = keyOf(position);
   for (;;) {
-    if (const Entry* e = find(key)) {
-      if (e->pn == 0) return Outcome::proven;
-      if (e->dn == 0) return Outcome::disproven;
+    if (Entry e; find(key, e)) {
+      if (e.pn == 0) return Outcome::proven;
+      if (e.dn == 0) return Outcome::disproven;
     }
     if (aborted_) return Outcome::unknown;
     mid(position, 0, infinity, infinity);
@@ -370,8 +422,8 @@ std::uint32_t Search::work(const Position& position, int prover, int koMaster) {
   prover_ = prover;
   koMaster_ = koMaster;
   configKey_ = stoneKey(prover, 0) ^ (koMaster != 0 ? stoneKey(koMaster, stride - 1) : 0);
-  const Entry* e = find(keyOf(position));
-  return e != nullptr ? e->work : 0;
+  Entry e;
+  return find(keyOf(position), e) ? e.work : 0;
 }
 
 std::vector<int> Search::winningMoves(const Position& position, int prover, int koMaster) {

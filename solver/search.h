@@ -5,8 +5,10 @@
 // result that needs a ko to be won comes out as ko.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "solver/position.h"
@@ -28,7 +30,7 @@ enum class Outcome { proven, disproven, unknown };
 
 class Search {
  public:
-  // A table of 2^tableBits entries (24 bytes each), allocated here once.
+  // A table of 2^tableBits entries (32 bytes each), taken here once.
   Search(const Problem& problem, int tableBits = 20);
 
   // The most nodes (and seconds of processor time, 0 for no limit) one call of prove() may spend.
@@ -58,11 +60,18 @@ class Search {
   Rules& rules() { return rules_; }
 
  private:
+  // Two entries of the table, their keys first: one cache line, so a look-up reads one line and
+  // a child's bucket is fetched ahead with one prefetch. An empty entry's key is 0.
+  struct alignas(64) Bucket {
+    std::uint64_t key[2];
+    std::uint32_t pn[2], dn[2];
+    std::uint32_t work[2];
+    std::uint8_t onPath[2];  // 1: a disproof that holds only on the path it was found on (see mid)
+  };
+  // What the table holds for a key.
   struct Entry {
-    std::uint64_t key;
-    std::uint32_t pn, dn;
-    std::uint32_t work;
-    std::uint32_t onPath;  // 1: a disproof that holds only on the path it was found on (see mid)
+    std::uint32_t pn, dn, work;
+    bool onPath;
   };
   // A node's children on the way down: made once, re-read from the table on every pass.
   struct Frame {
@@ -75,8 +84,15 @@ class Search {
     int count;
   };
 
+  // Gives back the table's memory, as it was taken.
+  struct TableRelease {
+    std::size_t bytes;
+    void operator()(Bucket* table) const;
+  };
+
   std::uint64_t keyOf(const Position& position) const;
-  Entry* find(std::uint64_t key);
+  // Whether the table holds the key, and if so what.
+  bool find(std::uint64_t key, Entry& entry) const;
   // Asks for the key's bucket to be brought into the cache ahead of its look-up.
   void prefetch(std::uint64_t key) const;
   void store(std::uint64_t key, std::uint32_t pn, std::uint32_t dn, std::uint32_t work,
@@ -102,8 +118,8 @@ class Search {
 
   const Problem& problem_;
   Rules rules_;
-  std::vector<Entry> table_;
-  std::uint64_t mask_;
+  std::unique_ptr<Bucket[], TableRelease> table_;
+  std::uint64_t bucketMask_;  // a key's bucket is its bits from the second up
   std::vector<Frame> frames_;
   std::vector<std::uint64_t> path_;
   int prover_ = blackCell;

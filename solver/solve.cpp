@@ -25,11 +25,15 @@ BoardPoint toPoint(int cell) {
   return BoardPoint{columnOf(cell), rowOf(cell)};
 }
 
-// A table in proportion to the region: small problems stay quick to set up.
-int tableBitsFor(const Problem& problem) {
-  if (problem.regionSize <= 10) return 14;
-  if (problem.regionSize <= 16) return 18;
-  return 21;
+// A table in proportion to the region, and no larger than a short budget can fill: setting up a
+// table of tens of megabytes was most of the time of a search of 20,000 nodes. Eight entries a
+// node leave collisions, which cost a search nodes, rare; larger budgets keep the region's table.
+int tableBitsFor(const Problem& problem, const Budget& budget) {
+  const int regionBits = problem.regionSize <= 10 ? 14 : problem.regionSize <= 16 ? 18 : 21;
+  int budgetBits = 14;
+  while (budgetBits < regionBits && (std::int64_t{1} << budgetBits) < 16 * budget.nodes)
+    ++budgetBits;
+  return std::min(regionBits, budgetBits);
 }
 
 bool nextToStone(const Position& position, int cell) {
@@ -335,7 +339,7 @@ bool solve(const Setup& setup, Goal goal, const SolveOptions& options, Solution&
   solution.regionSize = problem->regionSize;
   for (int i = 0; i < problem->regionSize; ++i)
     solution.emptyPoints += problem->start.cells[problem->regionCells[i]] == emptyCell;
-  auto search = std::make_unique<Search>(*problem, tableBitsFor(*problem));
+  auto search = std::make_unique<Search>(*problem, tableBitsFor(*problem, options.budget));
   search->setBudget(options.budget.nodes, options.budget.seconds);
   const Position& root = problem->start;
   solution.verdict = search->judge(root);
@@ -386,7 +390,7 @@ bool checkTree(const Setup& setup, std::optional<Goal> goal, const std::vector<P
                      g == Goal::live ? blackCell : whiteCell, *p, why))
       return false;
     problem = std::move(p);
-    search = std::make_unique<Search>(*problem, tableBitsFor(*problem));
+    search = std::make_unique<Search>(*problem, tableBitsFor(*problem, budget));
     search->setBudget(budget.nodes, budget.seconds);
     return true;
   };
@@ -510,7 +514,7 @@ Verdict judgeLine(const Setup& setup, Goal goal, const Line& line, const Budget&
   if (!makeProblem(setup.width, setup.height, setup.black, setup.white, setup.play,
                    goal == Goal::live ? blackCell : whiteCell, *problem, error))
     return Verdict::unknown;
-  auto search = std::make_unique<Search>(*problem, tableBitsFor(*problem));
+  auto search = std::make_unique<Search>(*problem, tableBitsFor(*problem, budget));
   search->setBudget(budget.nodes, budget.seconds);
   Position position = problem->start;
   for (std::size_t i = 0; i < line.size(); ++i) {
