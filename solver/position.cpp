@@ -209,6 +209,21 @@ bool makeProblem(int width, int height, const std::vector<BoardPoint>& black,
   return true;
 }
 
+Rules::Rules(const Problem& problem) : problem_(problem) {
+  int last = 0;
+  for (int cell = 0; cell < cellCount; ++cell) {
+    const int value = problem.start.cells[cell];
+    if (problem.inRegion[cell] || value == blackCell || value == whiteCell) last = cell;
+    if (value == edgeCell) continue;
+    for (const int d : offsets) {
+      const int n = cell + d;
+      if (n >= 0 && n < cellCount && (problem.start.cells[n] == openCell || problem.wall[n]))
+        besideSafety_[cell] = true;
+    }
+  }
+  usedCells_ = std::min(cellCount, last + stride + 1);
+}
+
 void Rules::nextMark() {
   if (++generation_ == 0) {
     std::memset(mark_, 0, sizeof mark_);
@@ -274,6 +289,7 @@ int Rules::removeChain(Position& position, int cell) {
   while (top > 0) {
     const int at = stack_[--top];
     position.stoneHash ^= stoneKey(colour, at);
+    removed_[removedCount_++] = at;
     ++removed;
     for (const int d : offsets) {
       const int n = at + d;
@@ -287,7 +303,18 @@ int Rules::removeChain(Position& position, int cell) {
   return removed;
 }
 
+bool Rules::libertyBeside(const Position& position, int cell, int colour) const {
+  if (problem_.wall[cell]) return true;
+  for (const int d : offsets) {
+    const int value = position.cells[cell + d];
+    if (value == emptyCell || (value == openCell && colour == problem_.attacker)) return true;
+  }
+  return false;
+}
+
 bool Rules::play(Position& position, int move, int koMaster) {
+  placed_ = -1;
+  removedCount_ = 0;
   const int side = position.toMove, other = opponent(side);
   if (move == passMove) {
     position.lastMove = passMove;
@@ -300,17 +327,20 @@ bool Rules::play(Position& position, int move, int koMaster) {
   }
   if (!problem_.inRegion[move] || position.cells[move] != emptyCell) return false;
   position.cells[move] = static_cast<std::int8_t>(side);
+  placed_ = move;
   position.stoneHash ^= stoneKey(side, move);
   position.stones[side] += 1;
   int captured = 0, capturedCell = -1;
   for (const int d : offsets) {
     const int n = move + d;
-    if (position.cells[n] == other && !hasLiberty(position, n)) {
+    if (position.cells[n] == other && !libertyBeside(position, n, other) &&
+        !hasLiberty(position, n)) {
       captured += removeChain(position, n);
       capturedCell = n;
     }
   }
-  if (captured == 0 && !hasLiberty(position, move)) return false;
+  if (captured == 0 && !libertyBeside(position, move, side) && !hasLiberty(position, move))
+    return false;
   // The trainer's ko: a move may not take back, as the only stone it captures, the stone that
   // just captured exactly one.
   if (captured == 1 && position.lastTookOne && capturedCell == position.lastMove &&
@@ -330,16 +360,22 @@ bool Rules::play(Position& position, int move, int koMaster) {
   return true;
 }
 
+void Rules::takeBack(Position& position, const Position& before) const {
+  if (placed_ >= 0) position.cells[placed_] = emptyCell;
+  for (int i = 0; i < removedCount_; ++i) position.cells[removed_[i]] = before.cells[removed_[i]];
+  position.stoneHash = before.stoneHash;
+  position.toMove = before.toMove;
+  position.lastMove = before.lastMove;
+  position.lastTookOne = before.lastTookOne;
+  position.lastPassed = before.lastPassed;
+  position.koCell = before.koCell;
+  for (int colour = 0; colour < 3; ++colour) position.stones[colour] = before.stones[colour];
+}
+
 bool Rules::defenderCannotLive(const Position& position) {
   const int attacker = problem_.attacker;
   // A point next to a wall or the outside; most positions fail here, before any chain walk.
-  auto besideSafety = [&](int cell) {
-    for (const int d : offsets) {
-      const int n = cell + d;
-      if (position.cells[n] == openCell || problem_.wall[n]) return true;
-    }
-    return false;
-  };
+  auto besideSafety = [&](int cell) { return besideSafety_[cell]; };
   // More than three points with no attacker stone near are more than the rule below allows.
   int surelyInside = 0;
   for (int i = 0; i < problem_.regionSize; ++i) {
@@ -406,7 +442,7 @@ bool Rules::unconditionallyAlive(const Position& position, int colour) {
   // Chains of the colour, numbered; more than 64 is beyond the masks and answered "no".
   int chainOf[cellCount];
   int chainCount = 0;
-  std::memset(chainOf, -1, sizeof chainOf);
+  std::fill(chainOf, chainOf + usedCells_, -1);
   for (int i = 0; i < problem_.regionSize; ++i) {
     const int cell = problem_.regionCells[i];
     if (position.cells[cell] != colour || chainOf[cell] >= 0) continue;
@@ -437,7 +473,7 @@ bool Rules::unconditionallyAlive(const Position& position, int colour) {
   Area areas[maxRegionPoints];
   int areaCount = 0;
   int areaOf[cellCount];
-  std::memset(areaOf, -1, sizeof areaOf);
+  std::fill(areaOf, areaOf + usedCells_, -1);
   for (int i = 0; i < problem_.regionSize; ++i) {
     const int cell = problem_.regionCells[i];
     if (position.cells[cell] == colour || areaOf[cell] >= 0) continue;

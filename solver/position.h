@@ -75,15 +75,19 @@ bool makeProblem(int width, int height, const std::vector<BoardPoint>& black,
                  const std::vector<BoardPoint>& white, const std::vector<BoardPoint>& play,
                  int defender, Problem& problem, std::string& error);
 
-// Scratch space for the rules' chain walks, reused across moves.
+// Scratch space for the rules' chain walks, reused across moves, and what the problem's fixed
+// parts (the region, the walls, the outside) make of each cell, read once at construction.
 class Rules {
  public:
-  explicit Rules(const Problem& problem) : problem_(problem) {}
+  explicit Rules(const Problem& problem);
 
   // Plays a move (a region cell or passMove) for the side to move. False, with `position`
   // unchanged in meaning but possibly written, when illegal: outside the region, occupied,
   // suicide, or the recapture of a ko by a side other than koMaster (0 for none).
   bool play(Position& position, int move, int koMaster);
+  // Makes `position` again what it was before the last play() on it (legal or refused), given
+  // that earlier position: a few cells and fields written instead of the whole copied.
+  void takeBack(Position& position, const Position& before) const;
   // Whether the chain at the cell has a liberty (a wall chain always has).
   bool hasLiberty(const Position& position, int cell);
   // Number of liberties of the chain at the cell, counting at most `cap`.
@@ -101,11 +105,22 @@ class Rules {
  private:
   int removeChain(Position& position, int cell);
   void nextMark();
+  // Whether the stone on the cell has a liberty of its own, or is a wall's: most chains found
+  // with a liberty are found so, without a walk.
+  bool libertyBeside(const Position& position, int cell, int colour) const;
 
   const Problem& problem_;
   std::uint32_t mark_[cellCount] = {};
   std::uint32_t generation_ = 0;
   int stack_[cellCount] = {};
+  // The last play(): the cell it put a stone on (-1 for none) and the stones it took off.
+  int placed_ = -1;
+  int removed_[maxRegionPoints] = {};
+  int removedCount_ = 0;
+  // Cells beside a wall or the outside; neither ever changes during a search.
+  bool besideSafety_[cellCount] = {};
+  // Cells from here on never hold a stone nor touch one: per-position scratch stops here.
+  int usedCells_ = cellCount;
 };
 
 // The Zobrist key of a stone of a colour on a cell.

@@ -178,36 +178,40 @@ bool Search::fillsOwnEye(const Position& position, int cell) const {
 
 int Search::orderMoves(const Position& position, int* moves) {
   const int side = position.toMove;
-  int scores[maxRegionPoints];
+  // A neighbour's part of a point's score, and in fields above it the counts the score's
+  // exception needs: stones of the side's own (bits 8 up), and those with the board's edge
+  // (bits 4 to 7). Summed over the four neighbours without a branch.
+  constexpr int ownOrEdge = 1 << 4, own = 1 << 8;
+  int part[8] = {};
+  part[emptyCell] = 3;
+  part[edgeCell] = ownOrEdge;
+  part[side] = 1 + ownOrEdge + own;
+  part[opponent(side)] = 2;
+  // Eye shape: the point with the most empty neighbours is the vital point of a space; a point
+  // at the stones is where the fighting is. Filling one's own one-point eye comes last. Scores
+  // run from -1 to 12; the moves are laid out by score, the highest first, and in the region's
+  // order within one score.
+  constexpr int lowest = -1, scoreCount = 14;
+  std::int8_t scores[maxRegionPoints];
+  int cells[maxRegionPoints];
+  int perScore[scoreCount] = {};
   int count = 0;
   for (int i = 0; i < problem_.regionSize; ++i) {
     const int cell = problem_.regionCells[i];
     if (position.cells[cell] != emptyCell) continue;
-    int own = 0, foe = 0, space = 0, ownEdge = 0;
-    for (const int d : offsets) {
-      const int value = position.cells[cell + d];
-      if (value == side)
-        ++own;
-      else if (value == opponent(side))
-        ++foe;
-      else if (value == emptyCell)
-        ++space;
-      else if (value == edgeCell)
-        ++ownEdge;
-    }
-    // Eye shape: the point with the most empty neighbours is the vital point of a space; a
-    // point at the stones is where the fighting is.
-    // Filling one's own one-point eye comes last.
-    const int score = own + ownEdge == 4 && own > 0 ? -1 : 3 * space + 2 * foe + own;
-    int at = count++;
-    while (at > 0 && scores[at - 1] < score) {
-      scores[at] = scores[at - 1];
-      moves[at] = moves[at - 1];
-      --at;
-    }
-    scores[at] = score;
-    moves[at] = cell;
+    const int sum = part[position.cells[cell + 1]] + part[position.cells[cell - 1]] +
+                    part[position.cells[cell + stride]] + part[position.cells[cell - stride]];
+    const int score = (sum & (own - ownOrEdge)) == 4 * ownOrEdge && sum >= own ? -1 : sum & 15;
+    scores[count] = static_cast<std::int8_t>(score);
+    cells[count++] = cell;
+    ++perScore[score - lowest];
   }
+  int start[scoreCount];
+  for (int s = scoreCount - 1, at = 0; s >= 0; --s) {
+    start[s] = at;
+    at += perScore[s];
+  }
+  for (int i = 0; i < count; ++i) moves[start[scores[i] - lowest]++] = cells[i];
   moves[count++] = passMove;
   return count;
 }
@@ -240,11 +244,16 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
   int moves[maxRegionPoints + 1];
   const int moveCount = orderMoves(position, moves);
   path_.push_back(position.stoneHash);
+  ++onPath_[position.stoneHash & pathFilterMask];
   f.count = 0;
   const int room = defenderRoom(position);
+  // One copy for all the children: each move is played on it and taken back.
+  Position child = position;
   for (int i = 0; i < moveCount; ++i) {
-    Position child = position;
-    if (!rules_.play(child, moves[i], koMaster_)) continue;
+    if (!rules_.play(child, moves[i], koMaster_)) {
+      rules_.takeBack(child, position);
+      continue;
+    }
     const int at = f.count++;
     f.moves[at] = moves[i];
     f.fixed[at] = true;
@@ -256,7 +265,9 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
       fixedWinner = problem_.defender;
     } else if (child.stones[problem_.defender] == 0) {
       fixedWinner = problem_.attacker;
-    } else if (const auto again = std::find(path_.begin(), path_.end(), child.stoneHash);
+    } else if (const auto again = onPath_[child.stoneHash & pathFilterMask] == 0
+                                      ? path_.end()
+                                      : std::find(path_.begin(), path_.end(), child.stoneHash);
                depth + 1 >= maxDepth || again != path_.end()) {
       fixedWinner = opponent(prover_);  // a cycle, or too deep: never part of a proof
       f.lean[at] = again != path_.end() ? static_cast<int>(again - path_.begin()) : 0;
@@ -293,6 +304,7 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
       f.pn[at] = fixedWinner == prover_ ? 0 : infinity;
       f.dn[at] = fixedWinner == prover_ ? infinity : 0;
     }
+    rules_.takeBack(child, position);
   }
   // The table is read once every child's entry is on its way from memory: the look-ups miss the
   // cache, and waiting for each in turn was most of a node's time.
@@ -348,15 +360,16 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
                     ? infinity
                     : static_cast<std::uint32_t>(thresholdPn - (pn - f.pn[best]));
     }
-    Position child = position;
-    rules_.play(child, f.moves[best], koMaster_);
-    const Numbers result = mid(child, depth + 1, childPn, childDn);
+    Position next = position;
+    rules_.play(next, f.moves[best], koMaster_);
+    const Numbers result = mid(next, depth + 1, childPn, childDn);
     f.pn[best] = result.pn;
     f.dn[best] = result.dn;
     f.lean[best] = result.lean;
     work = add(work, result.work);
   }
   path_.pop_back();
+  --onPath_[position.stoneHash & pathFilterMask];
   // A disproof leans on the path above it when the prover's every move, or the opponent's best
   // refutation, comes back to a position above this one; a cycle back to this very position is
   // a loss for the prover on any path. A proof never leans on the path (a cycle is never part of
@@ -383,6 +396,7 @@ Outcome Search::prove(const Position& position, int prover, int koMaster) {
   koMaster_ = koMaster;
   configKey_ = stoneKey(prover, 0) ^ (koMaster != 0 ? stoneKey(koMaster, stride - 1) : 0);
   path_.clear();
+  std::fill(std::begin(onPath_), std::end(onPath_), std::uint8_t{0});
   callNodes_ = 0;
   aborted_ = false;
   started_ = std::clock();

@@ -122,6 +122,10 @@ class Search {
   std::uint64_t bucketMask_;  // a key's bucket is its bits from the second up
   std::vector<Frame> frames_;
   std::vector<std::uint64_t> path_;
+  // How many positions of the path have each value of a hash's low bits: most children's are
+  // not there at all, and need no look along the path.
+  static constexpr std::uint64_t pathFilterMask = 255;
+  std::uint8_t onPath_[pathFilterMask + 1] = {};
   int prover_ = blackCell;
   int koMaster_ = 0;
   std::uint64_t configKey_ = 0;

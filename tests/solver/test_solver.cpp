@@ -352,8 +352,17 @@ TEST(SolverTrees, TheCatalogueSolvedIntoCompleteProvenRecords) {
 
 // ---- the rules against the trainer's game object ----
 
+// Whether two positions are the same game state, every cell and field.
+bool samePosition(const solver::Position& a, const solver::Position& b) {
+  return std::equal(std::begin(a.cells), std::end(a.cells), std::begin(b.cells)) &&
+         a.stoneHash == b.stoneHash && a.toMove == b.toMove && a.lastMove == b.lastMove &&
+         a.lastTookOne == b.lastTookOne && a.lastPassed == b.lastPassed && a.koCell == b.koCell &&
+         std::equal(std::begin(a.stones), std::end(a.stones), std::begin(b.stones));
+}
+
 // Random moves inside each catalogue problem's region, each tried on both boards: both must
-// take or refuse it alike (ko included) and leave the same stones.
+// take or refuse it alike (ko included) and leave the same stones; and taking the move back,
+// taken or refused, must give the position it was played from.
 TEST(SolverRules, AgreeWithTheTrainersOnRandomPlay) {
   std::mt19937 random(20261213);
   int closedAreas = 0, totalKoRefusals = 0;
@@ -389,6 +398,10 @@ TEST(SolverRules, AgreeWithTheTrainersOnRandomPlay) {
           const bool trainerTakes = trainer.playMove(p.column, p.row, false);
           ASSERT_EQ(solverTakes, trainerTakes)
               << "problem " << n + 1 << " move " << solver::cellName(cell);
+          solver::Position back = next;
+          rules.takeBack(back, position);
+          ASSERT_TRUE(samePosition(back, position))
+              << "problem " << n + 1 << " move " << solver::cellName(cell) << " taken back";
           if (!solverTakes) {
             koRefusals += position.koCell == cell;
             continue;
