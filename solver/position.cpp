@@ -1,6 +1,7 @@
 #include "solver/position.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace solver {
@@ -209,7 +210,7 @@ bool makeProblem(int width, int height, const std::vector<BoardPoint>& black,
   return true;
 }
 
-Rules::Rules(const Problem& problem) : problem_(problem) {
+Rules::Rules(const Problem& problem, bool byWalks) : problem_(problem) {
   int last = 0;
   for (int cell = 0; cell < cellCount; ++cell) {
     const int value = problem.start.cells[cell];
@@ -222,6 +223,40 @@ Rules::Rules(const Problem& problem) : problem_(problem) {
     }
   }
   usedCells_ = std::min(cellCount, last + stride + 1);
+  small_ = problem.regionSize <= 64 && !byWalks;
+  if (small_) {
+    int bitOf[cellCount];
+    std::fill(bitOf, bitOf + cellCount, -1);
+    for (int i = 0; i < problem.regionSize; ++i) bitOf[problem.regionCells[i]] = i;
+    for (int i = 0; i < problem.regionSize; ++i) {
+      const int cell = problem.regionCells[i];
+      for (const int d : offsets)
+        if (bitOf[cell + d] >= 0) neighbours_[i] |= std::uint64_t{1} << bitOf[cell + d];
+      if (besideSafety_[cell]) besideSafetyBits_ |= std::uint64_t{1} << i;
+    }
+  }
+}
+
+std::uint64_t Rules::around(std::uint64_t set) const {
+  std::uint64_t next = 0;
+  for (; set != 0; set &= set - 1) next |= neighbours_[std::countr_zero(set)];
+  return next;
+}
+
+std::uint64_t Rules::flood(std::uint64_t seed, std::uint64_t set) const {
+  std::uint64_t reached = seed, frontier = seed;
+  while (frontier != 0) {
+    frontier = around(frontier) & set & ~reached;
+    reached |= frontier;
+  }
+  return reached;
+}
+
+std::uint64_t Rules::pointsOf(const Position& position, int colour) const {
+  std::uint64_t points = 0;
+  for (int i = 0; i < problem_.regionSize; ++i)
+    points |= std::uint64_t{position.cells[problem_.regionCells[i]] == colour} << i;
+  return points;
 }
 
 void Rules::nextMark() {
@@ -372,7 +407,37 @@ void Rules::takeBack(Position& position, const Position& before) const {
   for (int colour = 0; colour < 3; ++colour) position.stones[colour] = before.stones[colour];
 }
 
+bool Rules::defenderCannotLiveSmall(const Position& position) const {
+  // The walk below, in sets: a wall or the outside beside a point is in besideSafetyBits_, and
+  // the region's points beside one are never beside a stone outside the region.
+  const std::uint64_t attacker = pointsOf(position, problem_.attacker);
+  const std::uint64_t region = ~std::uint64_t{0} >> (64 - problem_.regionSize);
+  const std::uint64_t surelyInside = region & ~attacker & ~around(attacker) & ~besideSafetyBits_;
+  if (std::popcount(surelyInside) > 3) return false;
+  const std::uint64_t safe = flood(attacker & besideSafetyBits_, attacker);
+  const std::uint64_t inside = region & ~safe & ~besideSafetyBits_ & ~around(safe);
+  const int insideCount = std::popcount(inside);
+  if (insideCount < 2) return true;
+  if (insideCount == 2) return (neighbours_[std::countr_zero(inside)] & inside) != 0;
+  if (insideCount > 3) return false;
+  // Three points: one eye when one of them, beside both others, is the attacker's or is taken
+  // now (a grid has no three points each beside the other two, so there is one such at most).
+  for (std::uint64_t rest = inside; rest != 0; rest &= rest - 1) {
+    const int i = std::countr_zero(rest);
+    if (std::popcount(neighbours_[i] & inside) != 2) continue;
+    const int middle = problem_.regionCells[i];
+    if (position.cells[middle] == problem_.attacker) return true;
+    bool allEmpty = true;
+    for (std::uint64_t point = inside; point != 0; point &= point - 1)
+      allEmpty =
+          allEmpty && position.cells[problem_.regionCells[std::countr_zero(point)]] == emptyCell;
+    return allEmpty && position.toMove == problem_.attacker && position.koCell != middle;
+  }
+  return false;
+}
+
 bool Rules::defenderCannotLive(const Position& position) {
+  if (small_) return defenderCannotLiveSmall(position);
   const int attacker = problem_.attacker;
   // A point next to a wall or the outside; most positions fail here, before any chain walk.
   auto besideSafety = [&](int cell) { return besideSafety_[cell]; };
@@ -438,7 +503,69 @@ bool Rules::defenderCannotLive(const Position& position) {
   return false;
 }
 
+bool Rules::defenderAliveSmall(const Position& position) const {
+  // The walk below, in sets. The region's points beside a wall or the outside are those whose
+  // area is not enclosed (the defender has no stone outside the region).
+  const std::uint64_t own = pointsOf(position, problem_.defender);
+  if (own == 0) return false;
+  const std::uint64_t region = ~std::uint64_t{0} >> (64 - problem_.regionSize);
+  const std::uint64_t empty = pointsOf(position, emptyCell);
+  std::uint64_t chainLiberties[64];  // the points beside each chain
+  int chainCount = 0;
+  for (std::uint64_t rest = own; rest != 0; ++chainCount) {
+    const std::uint64_t chain = flood(rest & (~rest + 1), own);
+    chainLiberties[chainCount] = around(chain);
+    rest &= ~chain;
+  }
+  struct Area {
+    std::uint64_t borders;  // chains next to it, as bits by chain
+    std::uint64_t vital;    // chains every one of its empty points is beside
+  };
+  Area areas[64];
+  int areaCount = 0;
+  const std::uint64_t others = region & ~own;
+  for (std::uint64_t rest = others; rest != 0;) {
+    const std::uint64_t area = flood(rest & (~rest + 1), others);
+    rest &= ~area;
+    // An area open to a wall or the outside never counts: left out, as if dead from the start.
+    if ((area & besideSafetyBits_) != 0) continue;
+    std::uint64_t borders = 0, vital = 0;
+    for (int x = 0; x < chainCount; ++x) {
+      if ((chainLiberties[x] & area) == 0) continue;
+      borders |= std::uint64_t{1} << x;
+      if ((area & empty & ~chainLiberties[x]) == 0) vital |= std::uint64_t{1} << x;
+    }
+    if (vital != 0) areas[areaCount++] = Area{borders, vital};
+  }
+  // A chain needs two areas vital to it: with fewer such areas there is none.
+  if (areaCount < 2) return false;
+  std::uint64_t alive = chainCount == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << chainCount) - 1;
+  std::uint64_t areaLive =
+      areaCount == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << areaCount) - 1;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int x = 0; x < chainCount; ++x) {
+      const std::uint64_t bit = std::uint64_t{1} << x;
+      if ((alive & bit) == 0) continue;
+      int vitalAreas = 0;
+      for (int a = 0; a < areaCount && vitalAreas < 2; ++a)
+        if ((areaLive >> a & 1) != 0 && (areas[a].vital & bit) != 0) ++vitalAreas;
+      if (vitalAreas < 2) {
+        alive &= ~bit;
+        changed = true;
+      }
+    }
+    for (int a = 0; a < areaCount; ++a)
+      if ((areaLive >> a & 1) != 0 && (areas[a].borders & ~alive) != 0) {
+        areaLive &= ~(std::uint64_t{1} << a);
+        changed = true;
+      }
+  }
+  return alive != 0;
+}
+
 bool Rules::unconditionallyAlive(const Position& position, int colour) {
+  if (small_ && colour == problem_.defender) return defenderAliveSmall(position);
   // Chains of the colour, numbered; more than 64 is beyond the masks and answered "no".
   int chainOf[cellCount];
   int chainCount = 0;

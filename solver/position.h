@@ -79,7 +79,9 @@ bool makeProblem(int width, int height, const std::vector<BoardPoint>& black,
 // parts (the region, the walls, the outside) make of each cell, read once at construction.
 class Rules {
  public:
-  explicit Rules(const Problem& problem);
+  // With `byWalks`, the static tests walk the chains whatever the region's size: the sets of
+  // bits they use on regions of up to 64 points are checked against them.
+  explicit Rules(const Problem& problem, bool byWalks = false);
 
   // Plays a move (a region cell or passMove) for the side to move. False, with `position`
   // unchanged in meaning but possibly written, when illegal: outside the region, occupied,
@@ -108,6 +110,15 @@ class Rules {
   // Whether the stone on the cell has a liberty of its own, or is a wall's: most chains found
   // with a liberty are found so, without a walk.
   bool libertyBeside(const Position& position, int cell, int colour) const;
+  // The region points of a region of at most 64, as bits in the order of regionCells: the
+  // points next to the set's, and the set's points joined to `seed`'s through the set.
+  std::uint64_t around(std::uint64_t set) const;
+  std::uint64_t flood(std::uint64_t seed, std::uint64_t set) const;
+  // The region points of a small region holding `colour` (bits as above).
+  std::uint64_t pointsOf(const Position& position, int colour) const;
+  // The two static tests on a small region, in bits: the same answers as the walks, for less.
+  bool defenderCannotLiveSmall(const Position& position) const;
+  bool defenderAliveSmall(const Position& position) const;
 
   const Problem& problem_;
   std::uint32_t mark_[cellCount] = {};
@@ -121,6 +132,11 @@ class Rules {
   bool besideSafety_[cellCount] = {};
   // Cells from here on never hold a stone nor touch one: per-position scratch stops here.
   int usedCells_ = cellCount;
+  // A region of at most 64 points: its neighbours and the points beside a wall or the outside
+  // as bits; for it the static tests work on sets of points at once.
+  bool small_ = false;
+  std::uint64_t neighbours_[64] = {};
+  std::uint64_t besideSafetyBits_ = 0;
 };
 
 // The Zobrist key of a stone of a colour on a cell.

@@ -27,7 +27,7 @@ BoardPoint toPoint(int cell) {
 
 // A table in proportion to the region, and no larger than a short budget can fill: setting up
 // tens of megabytes was a large part of a search of 20,000 nodes. Sixteen entries a node leave
-// collisions, which cost a search nodes, rare; budgets from 131,072 nodes keep the region's table.
+// collisions, which cost a search nodes, rare; budgets above 65,536 nodes keep the region's table.
 int tableBitsFor(const Problem& problem, const Budget& budget) {
   const int regionBits = problem.regionSize <= 10 ? 14 : problem.regionSize <= 16 ? 18 : 21;
   int budgetBits = 14;

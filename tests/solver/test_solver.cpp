@@ -211,8 +211,10 @@ TEST(SolverStatic, DeathWhereAtMostOneEyeCanBeMade) {
                                     c.goal == Goal::live ? solver::blackCell : solver::whiteCell,
                                     *problem, error))
         << c.name << ": " << error;
-    solver::Rules rules(*problem);
-    EXPECT_EQ(rules.defenderCannotLive(problem->start), c.fires) << c.name;
+    for (const bool byWalks : {false, true}) {
+      solver::Rules rules(*problem, byWalks);
+      EXPECT_EQ(rules.defenderCannotLive(problem->start), c.fires) << c.name << " " << byWalks;
+    }
   }
   // The verdicts: Black cannot live in the strip; Black kills White's, but not by passing, which
   // lets White end the game with its stones.
@@ -351,6 +353,52 @@ TEST(SolverTrees, TheCatalogueSolvedIntoCompleteProvenRecords) {
 }
 
 // ---- the rules against the trainer's game object ----
+
+// The static tests as sets of bits (regions of up to 64 points) and as chain walks: the same
+// answers in every position random play reaches in the catalogue's regions, for either defender.
+TEST(SolverStatic, SetsOfPointsAgreeWithTheWalks) {
+  std::mt19937 random(26);
+  int deaths = 0, lives = 0, positions = 0;
+  for (int n = 0; n < catalogueSize; ++n) {
+    record::RecordContents contents;
+    std::string error;
+    ASSERT_TRUE(record::readRecord(ProblemCatalogue[n + 1], contents, error));
+    const record::Problem& book = contents.problem;
+    for (const int defender : {solver::blackCell, solver::whiteCell}) {
+      auto problem = std::make_unique<solver::Problem>();
+      if (!solver::makeProblem(book.width, book.height, book.black, book.white, {}, defender,
+                               *problem, error))
+        continue;
+      ASSERT_LE(problem->regionSize, 64);
+      solver::Rules sets(*problem), walks(*problem, true);
+      for (int game = 0; game < 200; ++game) {
+        solver::Position position = problem->start;
+        for (int step = 0; step < 80 && position.stones[defender] > 0; ++step) {
+          const int pick = static_cast<int>(random() % (problem->regionSize + 1));
+          const int cell =
+              pick >= problem->regionSize ? solver::passMove : problem->regionCells[pick];
+          solver::Position next = position;
+          if (!sets.play(next, cell, 0)) continue;
+          position = next;
+          ++positions;
+          const bool death = walks.defenderCannotLive(position);
+          const bool life = walks.unconditionallyAlive(position, defender);
+          ASSERT_EQ(sets.defenderCannotLive(position), death)
+              << "problem " << n + 1 << " after " << solver::cellName(cell);
+          ASSERT_EQ(sets.unconditionallyAlive(position, defender), life)
+              << "problem " << n + 1 << " after " << solver::cellName(cell);
+          deaths += death;
+          lives += life;
+        }
+      }
+    }
+  }
+  EXPECT_GT(positions, 20000);
+  EXPECT_GT(deaths, 0) << "random play never met a static death";
+  EXPECT_GT(lives, 0) << "random play never met unconditional life";
+  RecordProperty("deaths", deaths);
+  RecordProperty("lives", lives);
+}
 
 // Whether two positions are the same game state, every cell and field.
 bool samePosition(const solver::Position& a, const solver::Position& b) {
