@@ -395,6 +395,17 @@ bool Rules::play(Position& position, int move, int koMaster) {
   return true;
 }
 
+void Rules::assign(Position& to, const Position& from) const {
+  std::memcpy(to.cells, from.cells, static_cast<std::size_t>(usedCells_));
+  to.stoneHash = from.stoneHash;
+  to.toMove = from.toMove;
+  to.lastMove = from.lastMove;
+  to.lastTookOne = from.lastTookOne;
+  to.lastPassed = from.lastPassed;
+  to.koCell = from.koCell;
+  for (int colour = 0; colour < 3; ++colour) to.stones[colour] = from.stones[colour];
+}
+
 void Rules::takeBack(Position& position, const Position& before) const {
   if (placed_ >= 0) position.cells[placed_] = emptyCell;
   for (int i = 0; i < removedCount_; ++i) position.cells[removed_[i]] = before.cells[removed_[i]];
@@ -506,10 +517,14 @@ bool Rules::defenderCannotLive(const Position& position) {
 bool Rules::defenderAliveSmall(const Position& position) const {
   // The walk below, in sets. The region's points beside a wall or the outside are those whose
   // area is not enclosed (the defender has no stone outside the region).
-  const std::uint64_t own = pointsOf(position, problem_.defender);
+  std::uint64_t own = 0, empty = 0;
+  for (int i = 0; i < problem_.regionSize; ++i) {
+    const int value = position.cells[problem_.regionCells[i]];
+    own |= std::uint64_t{value == problem_.defender} << i;
+    empty |= std::uint64_t{value == emptyCell} << i;
+  }
   if (own == 0) return false;
   const std::uint64_t region = ~std::uint64_t{0} >> (64 - problem_.regionSize);
-  const std::uint64_t empty = pointsOf(position, emptyCell);
   std::uint64_t chainLiberties[64];  // the points beside each chain
   int chainCount = 0;
   for (std::uint64_t rest = own; rest != 0; ++chainCount) {

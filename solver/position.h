@@ -90,6 +90,9 @@ class Rules {
   // Makes `position` again what it was before the last play() on it (legal or refused), given
   // that earlier position: a few cells and fields written instead of the whole copied.
   void takeBack(Position& position, const Position& before) const;
+  // Makes `to`, which already holds a position of this problem, the position `from`: the cells
+  // no stone ever reaches are the same in both and are left as they are.
+  void assign(Position& to, const Position& from) const;
   // Whether the chain at the cell has a liberty (a wall chain always has).
   bool hasLiberty(const Position& position, int cell);
   // Number of liberties of the chain at the cell, counting at most `cap`.

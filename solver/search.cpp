@@ -94,6 +94,7 @@ Search::Search(const Problem& problem, int tableBits)
       bucketMask_((std::uint64_t{1} << (tableBits - 1)) - 1),
       frames_(maxDepth + 1) {
   path_.reserve(maxDepth + 2);
+  for (Frame& f : frames_) f.child = problem.start;
 }
 
 void Search::setBudget(std::int64_t nodes, double seconds) {
@@ -247,8 +248,10 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
   ++onPath_[position.stoneHash & pathFilterMask];
   f.count = 0;
   const int room = defenderRoom(position);
-  // One copy for all the children: each move is played on it and taken back.
-  Position child = position;
+  // One copy for all the children, of the cells a stone can reach: each move is played on it
+  // and taken back.
+  Position& child = f.child;
+  rules_.assign(child, position);
   for (int i = 0; i < moveCount; ++i) {
     if (!rules_.play(child, moves[i], koMaster_)) {
       rules_.takeBack(child, position);
@@ -360,9 +363,9 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
                     ? infinity
                     : static_cast<std::uint32_t>(thresholdPn - (pn - f.pn[best]));
     }
-    Position next = position;
-    rules_.play(next, f.moves[best], koMaster_);
-    const Numbers result = mid(next, depth + 1, childPn, childDn);
+    rules_.play(child, f.moves[best], koMaster_);
+    const Numbers result = mid(child, depth + 1, childPn, childDn);
+    rules_.assign(child, position);
     f.pn[best] = result.pn;
     f.dn[best] = result.dn;
     f.lean[best] = result.lean;

@@ -82,6 +82,7 @@ class Search {
     bool fixed[maxRegionPoints + 1];
     int lean[maxRegionPoints + 1];
     int count;
+    Position child;  // each child in turn; a position of the problem from the start
   };
 
   // Gives back the table's memory, as it was taken.
