@@ -25,11 +25,14 @@ BoardPoint toPoint(int cell) {
   return BoardPoint{columnOf(cell), rowOf(cell)};
 }
 
-// A table in proportion to the region, and no larger than a short budget can fill: setting up
-// tens of megabytes was a large part of a search of 20,000 nodes. Sixteen entries a node leave
-// collisions, which cost a search nodes, rare; budgets above 65,536 nodes keep the region's table.
-int tableBitsFor(const Problem& problem, const Budget& budget) {
+// A table in proportion to the region; for a search that only judges, also no larger than a short
+// budget can fill: setting up tens of megabytes was a large part of a search of 20,000 nodes.
+// Sixteen entries a node leave collisions, which cost a search nodes, rare; budgets above 65,536
+// nodes keep the region's table. A tree is written from what the table holds, so its searches
+// keep the region's table whatever their budget: the same trees as before.
+int tableBitsFor(const Problem& problem, const Budget& budget, bool writesTree = false) {
   const int regionBits = problem.regionSize <= 10 ? 14 : problem.regionSize <= 16 ? 18 : 21;
+  if (writesTree) return regionBits;
   int budgetBits = 14;
   while (budgetBits < regionBits && (std::int64_t{1} << budgetBits) < 16 * budget.nodes)
     ++budgetBits;
@@ -339,7 +342,8 @@ bool solve(const Setup& setup, Goal goal, const SolveOptions& options, Solution&
   solution.regionSize = problem->regionSize;
   for (int i = 0; i < problem->regionSize; ++i)
     solution.emptyPoints += problem->start.cells[problem->regionCells[i]] == emptyCell;
-  auto search = std::make_unique<Search>(*problem, tableBitsFor(*problem, options.budget));
+  auto search =
+      std::make_unique<Search>(*problem, tableBitsFor(*problem, options.budget, options.writeTree));
   search->setBudget(options.budget.nodes, options.budget.seconds);
   const Position& root = problem->start;
   solution.verdict = search->judge(root);

@@ -409,8 +409,9 @@ bool samePosition(const solver::Position& a, const solver::Position& b) {
 }
 
 // Random moves inside each catalogue problem's region, each tried on both boards: both must
-// take or refuse it alike (ko included) and leave the same stones; and taking the move back,
-// taken or refused, must give the position it was played from.
+// take or refuse it alike (ko included) and leave the same stones; taking the move back, taken
+// or refused, must give the position it was played from, and assigning the position to the
+// problem's start must give it whole.
 TEST(SolverRules, AgreeWithTheTrainersOnRandomPlay) {
   std::mt19937 random(20261213);
   int closedAreas = 0, totalKoRefusals = 0;
@@ -450,6 +451,10 @@ TEST(SolverRules, AgreeWithTheTrainersOnRandomPlay) {
           rules.takeBack(back, position);
           ASSERT_TRUE(samePosition(back, position))
               << "problem " << n + 1 << " move " << solver::cellName(cell) << " taken back";
+          solver::Position copy = problem->start;
+          rules.assign(copy, next);
+          ASSERT_TRUE(samePosition(copy, next))
+              << "problem " << n + 1 << " move " << solver::cellName(cell) << " assigned";
           if (!solverTakes) {
             koRefusals += position.koCell == cell;
             continue;
