@@ -30,14 +30,18 @@ std::uint32_t add(std::uint32_t a, std::uint32_t b) {
   return sum >= infinity - 1 ? infinity - 1 : static_cast<std::uint32_t>(sum);
 }
 
-// The table's memory, zeroed (every entry empty). On Linux it comes straight from the kernel, whose
-// pages are zero already and are only backed where touched (a short search never pays for the
-// whole table), and in 2 MB pages where it can: the look-ups land anywhere in tens of megabytes,
-// and with small pages each missed the address cache as well as the data cache.
+// Tables from this size on come straight from the kernel: zero already, backed only where touched,
+// and in 2 MB pages where the kernel can. Their searches are long and land anywhere in tens of
+// megabytes; with small pages the zeroing took a fault every 4 kB and the look-ups missed the
+// address cache as well as the data cache. Smaller tables are zeroed here, in memory the
+// allocator hands out again from one search to the next.
+constexpr std::size_t kernelTable = std::size_t{32} << 20;
+
+// The table's memory, every entry empty, from a 64-byte boundary.
 void* takeZeroed(std::size_t bytes) {
 #if defined(__linux__)
-  constexpr std::size_t hugePage = std::size_t{2} << 20;
-  if (bytes >= hugePage) {
+  if (bytes >= kernelTable) {
+    constexpr std::size_t hugePage = std::size_t{2} << 20;
     // Over-asked by a page so that the table can start on a 2 MB boundary.
     const std::size_t asked = bytes + hugePage;
     void* mapped = mmap(nullptr, asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -64,7 +68,7 @@ void* takeZeroed(std::size_t bytes) {
 
 void Search::TableRelease::operator()(Bucket* table) const {
 #if defined(__linux__)
-  if (bytes >= (std::size_t{2} << 20)) {
+  if (bytes >= kernelTable) {
     munmap(table, bytes);
     return;
   }
@@ -108,7 +112,10 @@ std::uint64_t Search::keyOf(const Position& position) const {
 
 void Search::prefetch(std::uint64_t key) const {
 #if defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(&table_[(key >> 1) & bucketMask_]);
+  // The keys' line, and the proof numbers' where they begin the next (the same line mostly).
+  const char* const bucket = reinterpret_cast<const char*>(&table_[(key >> 1) & bucketMask_]);
+  __builtin_prefetch(bucket);
+  __builtin_prefetch(bucket + offsetof(Bucket, work) - 1);
 #else
   (void)key;
 #endif

@@ -30,7 +30,7 @@ enum class Outcome { proven, disproven, unknown };
 
 class Search {
  public:
-  // A table of 2^tableBits entries (32 bytes each), taken here once.
+  // A table of 2^tableBits entries (24 bytes each), taken here once.
   Search(const Problem& problem, int tableBits = 20);
 
   // The most nodes (and seconds of processor time, 0 for no limit) one call of prove() may spend.
@@ -60,13 +60,14 @@ class Search {
   Rules& rules() { return rules_; }
 
  private:
-  // Two entries of the table, their keys first: one cache line, so a look-up reads one line and
-  // a child's bucket is fetched ahead with one prefetch. An empty entry's key is 0.
-  struct alignas(64) Bucket {
+  // Two entries of the table, their keys first: 48 bytes, as two entries of their own took, but
+  // with the buckets from a 64-byte boundary the keys never straddle two cache lines, and the
+  // keys with the proof numbers only do for one bucket in four. An empty entry's key is 0.
+  struct Bucket {
     std::uint64_t key[2];
     std::uint32_t pn[2], dn[2];
     std::uint32_t work[2];
-    std::uint8_t onPath[2];  // 1: a disproof that holds only on the path it was found on (see mid)
+    std::uint32_t onPath[2];  // 1: a disproof that holds only on the path it was found on (see mid)
   };
   // What the table holds for a key.
   struct Entry {
