@@ -35,7 +35,9 @@ std::uint32_t add(std::uint32_t a, std::uint32_t b) {
 // megabytes; with small pages the zeroing took a fault every 4 kB and the look-ups missed the
 // address cache as well as the data cache. Smaller tables are zeroed here, in memory the
 // allocator hands out again from one search to the next.
+#if defined(__linux__)
 constexpr std::size_t kernelTable = std::size_t{32} << 20;
+#endif
 
 // The table's memory, every entry empty, from a 64-byte boundary.
 void* takeZeroed(std::size_t bytes) {
