@@ -525,6 +525,21 @@ bool Rules::defenderAliveSmall(const Position& position) const {
   }
   if (own == 0) return false;
   const std::uint64_t region = ~std::uint64_t{0} >> (64 - problem_.regionSize);
+  // The areas that could be vital to a chain: enclosed (one open to a wall or the outside never
+  // counts), and every empty point beside some chain. A chain needs two; with fewer, no chain is
+  // looked at.
+  std::uint64_t candidates[64];
+  int candidateCount = 0;
+  const std::uint64_t besideOwn = around(own);
+  const std::uint64_t others = region & ~own;
+  for (std::uint64_t rest = others; rest != 0;) {
+    const std::uint64_t area = flood(rest & (~rest + 1), others);
+    rest &= ~area;
+    if ((area & besideSafetyBits_) == 0 && (area & besideOwn) != 0 &&
+        (area & empty & ~besideOwn) == 0)
+      candidates[candidateCount++] = area;
+  }
+  if (candidateCount < 2) return false;
   std::uint64_t chainLiberties[64];  // the points beside each chain
   int chainCount = 0;
   for (std::uint64_t rest = own; rest != 0; ++chainCount) {
@@ -538,12 +553,8 @@ bool Rules::defenderAliveSmall(const Position& position) const {
   };
   Area areas[64];
   int areaCount = 0;
-  const std::uint64_t others = region & ~own;
-  for (std::uint64_t rest = others; rest != 0;) {
-    const std::uint64_t area = flood(rest & (~rest + 1), others);
-    rest &= ~area;
-    // An area open to a wall or the outside never counts: left out, as if dead from the start.
-    if ((area & besideSafetyBits_) != 0) continue;
+  for (int c = 0; c < candidateCount; ++c) {
+    const std::uint64_t area = candidates[c];
     std::uint64_t borders = 0, vital = 0;
     for (int x = 0; x < chainCount; ++x) {
       if ((chainLiberties[x] & area) == 0) continue;
