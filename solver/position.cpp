@@ -419,8 +419,9 @@ void Rules::takeBack(Position& position, const Position& before) const {
 }
 
 bool Rules::defenderCannotLiveSmall(const Position& position) const {
-  // The walk below, in sets: a wall or the outside beside a point is in besideSafetyBits_, and
-  // the region's points beside one are never beside a stone outside the region.
+  // The walk below, in sets. A point beside a wall or the outside is in besideSafetyBits_; the
+  // walls are the only attacker stones outside the region, and the points beside them are left
+  // out as beside safety anyway, so the region's attacker stones are all the counts need.
   const std::uint64_t attacker = pointsOf(position, problem_.attacker);
   const std::uint64_t region = ~std::uint64_t{0} >> (64 - problem_.regionSize);
   const std::uint64_t surelyInside = region & ~attacker & ~around(attacker) & ~besideSafetyBits_;
