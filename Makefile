@@ -69,7 +69,7 @@ solver-long: build
 # every problem the solver proves within LIBRARY_NODES nodes a search, on LIBRARY_JOBS threads.
 # The output depends on the sources, the budget and the solver only (a budget of nodes, not of
 # time), so a stronger solver grows it by running this again. Progress goes to stderr.
-LIBRARY_NODES ?= 20000
+LIBRARY_NODES ?= 40000
 LIBRARY_JOBS ?= 2
 LIBRARY_BOOKS = xuanxuan-qijing guanzi-pu gokyo-shumyo gokyo-seimyo
 library: configure
