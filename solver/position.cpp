@@ -395,8 +395,10 @@ bool Rules::play(Position& position, int move, int koMaster) {
   return true;
 }
 
-void Rules::assign(Position& to, const Position& from) const {
-  std::memcpy(to.cells, from.cells, static_cast<std::size_t>(usedCells_));
+namespace {
+
+// Everything of a position but its cells.
+void copyState(Position& to, const Position& from) {
   to.stoneHash = from.stoneHash;
   to.toMove = from.toMove;
   to.lastMove = from.lastMove;
@@ -406,16 +408,17 @@ void Rules::assign(Position& to, const Position& from) const {
   for (int colour = 0; colour < 3; ++colour) to.stones[colour] = from.stones[colour];
 }
 
+}  // namespace
+
+void Rules::assign(Position& to, const Position& from) const {
+  std::memcpy(to.cells, from.cells, static_cast<std::size_t>(usedCells_));
+  copyState(to, from);
+}
+
 void Rules::takeBack(Position& position, const Position& before) const {
   if (placed_ >= 0) position.cells[placed_] = emptyCell;
   for (int i = 0; i < removedCount_; ++i) position.cells[removed_[i]] = before.cells[removed_[i]];
-  position.stoneHash = before.stoneHash;
-  position.toMove = before.toMove;
-  position.lastMove = before.lastMove;
-  position.lastTookOne = before.lastTookOne;
-  position.lastPassed = before.lastPassed;
-  position.koCell = before.koCell;
-  for (int colour = 0; colour < 3; ++colour) position.stones[colour] = before.stones[colour];
+  copyState(position, before);
 }
 
 bool Rules::defenderCannotLiveSmall(const Position& position) const {
