@@ -261,6 +261,8 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 if [ "${as[0]:-}" != skip ]; then
   # Readable again a moment after the start, as after a passing EMFILE or a permission fixed.
+  # The last run's "ready" must not count: the watcher starts before this run's output does.
+  : >"$outdir/program.out"
   ( for _ in $(seq 1600); do
       grep -q '^ready' "$outdir/program.out" 2>/dev/null && break
       sleep 0.025
