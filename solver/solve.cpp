@@ -50,12 +50,17 @@ bool nextToStone(const Position& position, int cell) {
 
 class TreeBuilder {
  public:
-  TreeBuilder(Search& search, const SolveOptions& options) : s_(search), options_(options) {
+  TreeBuilder(Search& search, const SolveOptions& options)
+      : s_(search), options_(options), start_(search.nodes()) {
     nodes_.push_back(Node{-1, 0, false, search.problem().start, {}});
   }
 
-  void build(const std::vector<FirstMove>& firstMoves, Solution& solution);
+  // With `refutationsFirst`, the natural wrong first moves' refutations are written before the
+  // correct lines' other White defences; else after them, in what room is left.
+  void build(const std::vector<FirstMove>& firstMoves, Solution& solution, bool refutationsFirst);
   std::vector<ProblemNode> written() const;
+  // Whether the nodes allowed for writing the tree are spent.
+  bool spent() const { return options_.treeNodes > 0 && s_.nodes() - start_ >= options_.treeNodes; }
 
  private:
   struct Node {
@@ -80,6 +85,8 @@ class TreeBuilder {
   const SolveOptions& options_;
   std::vector<Node> nodes_;
   std::deque<std::pair<int, int>> pending_;  // (Black node, White defence) still to answer
+  std::int64_t start_;
+  bool cut_ = false;  // a correct line ended before its goal was settled
 };
 
 int TreeBuilder::add(int parent, int move, bool success) {
@@ -154,8 +161,13 @@ void TreeBuilder::correctLine(int node) {
   for (;;) {
     Node& here = nodes_[static_cast<std::size_t>(node)];
     const Position position = here.position;
-    if (here.depth + 2 > options_.maxDepth || room() < 2 || settled(position, blackCell)) {
+    // Where the record or the budget allows no more, the line ends on a proven position, but
+    // the tree is then not complete unless the win there is settled.
+    const bool full = here.depth + 2 > options_.maxDepth || room() < 2 || spent();
+    const bool done = settled(position, blackCell);
+    if (full || done) {
       here.success = true;
+      cut_ = cut_ || !done;
       return;
     }
     // White's defences, the hardest (the largest proof) first; a pass only where nothing else is
@@ -209,7 +221,7 @@ void TreeBuilder::refutation(int node, Verdict verdict) {
   for (;;) {
     const Position position = nodes_[static_cast<std::size_t>(node)].position;
     const std::vector<int> replies = s_.winningMoves(position, whiteCell, blackCell);
-    if (replies.empty() || room() < 1) return;
+    if (replies.empty() || room() < 1 || spent()) return;
     const bool endsGame = replies[0] == passMove && position.lastPassed;
     const int reply = add(node, replies[0]);
     const Node& answered = nodes_[static_cast<std::size_t>(reply)];
@@ -231,7 +243,8 @@ void TreeBuilder::refutation(int node, Verdict verdict) {
   }
 }
 
-void TreeBuilder::build(const std::vector<FirstMove>& firstMoves, Solution& solution) {
+void TreeBuilder::build(const std::vector<FirstMove>& firstMoves, Solution& solution,
+                        bool refutationsFirst) {
   const int book = options_.preferred.empty() ? -1 : toCell(options_.preferred[0]);
   std::vector<std::pair<std::uint32_t, int>> correct;
   std::vector<std::pair<int, FirstMove>> others;
@@ -252,7 +265,7 @@ void TreeBuilder::build(const std::vector<FirstMove>& firstMoves, Solution& solu
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   // Every White defence still to answer, in the order met.
   auto drain = [&] {
-    while (!pending_.empty() && room() >= 2) {
+    while (!pending_.empty() && room() >= 2 && !spent()) {
       const auto [node, defence] = pending_.front();
       pending_.pop_front();
       if (nodes_[static_cast<std::size_t>(node)].depth + 2 > options_.maxDepth) continue;
@@ -270,22 +283,29 @@ void TreeBuilder::build(const std::vector<FirstMove>& firstMoves, Solution& solu
   // else but the refutations of the natural wrong moves.
   if (!correct.empty() && room() >= 1) correctLine(add(0, correct[0].second));
   auto refute = [&](const FirstMove& m) {
-    if (room() < 2) return;
+    if (room() < 2 || spent()) return;
     const int node = add(0, toCell(m.point));
     refutation(node, m.verdict);
     ++solution.refutations;
   };
   std::size_t next = 0;
-  for (; next < others.size() && others[next].first == 0; ++next) refute(others[next].second);
+  if (refutationsFirst)
+    for (; next < others.size() && others[next].first == 0; ++next) refute(others[next].second);
   drain();
-  solution.everyDefence = pending_.empty();
+  solution.everyDefence = pending_.empty() && !cut_;
   // Another correct first move gets its whole tree where it fits, else it ends at once: a correct
   // move must not read as a failure, and its proof is the solver's.
   for (std::size_t i = 1; i < correct.size() && room() >= 1; ++i) {
+    if (spent()) {
+      add(0, correct[i].second, true);
+      continue;
+    }
     const std::size_t mark = nodes_.size();
+    const bool cutBefore = cut_;
     correctLine(add(0, correct[i].second));
     drain();
-    if (pending_.empty()) continue;
+    if (pending_.empty() && cut_ == cutBefore) continue;
+    cut_ = cutBefore;
     pending_.clear();
     nodes_.resize(mark);
     nodes_[0].children.pop_back();
@@ -346,7 +366,15 @@ bool solve(const Setup& setup, Goal goal, const SolveOptions& options, Solution&
       std::make_unique<Search>(*problem, tableBitsFor(*problem, options.budget, options.writeTree));
   search->setBudget(options.budget.nodes, options.budget.seconds);
   const Position& root = problem->start;
-  solution.verdict = search->judge(root);
+  // The book's first move is proved alone first: when it reaches the goal so does the problem,
+  // and its one search is spared the others' (the whole position's search spreads over every
+  // first move alike while none stands out).
+  solution.verdict = Verdict::unknown;
+  if (const int book = options.preferred.empty() ? -1 : toCell(options.preferred[0]); book >= 0)
+    if (Position child = root; search->rules().play(child, book, 0) &&
+                               search->prove(child, blackCell, whiteCell) == Outcome::proven)
+      solution.verdict = Verdict::correct;
+  if (solution.verdict != Verdict::correct) solution.verdict = search->judge(root);
   if (options.judgeFirstMoves || options.writeTree) {
     for (const int move : search->legalMoves(root)) {
       Position child = root;
@@ -356,8 +384,22 @@ bool solve(const Setup& setup, Goal goal, const SolveOptions& options, Solution&
   }
   if (options.writeTree) {
     TreeBuilder builder(*search, options);
-    builder.build(solution.firstMoves, solution);
+    builder.build(solution.firstMoves, solution, true);
     solution.tree = builder.written();
+    solution.treeOutOfBudget = builder.spent();
+    // Where the refutations leave the correct lines too little room, those lines come first: a
+    // tree that answers every defence, with the refutations that still fit.
+    if (!solution.everyDefence && !solution.treeOutOfBudget) {
+      TreeBuilder again(*search, options);
+      Solution second = solution;
+      second.refutations = 0;
+      again.build(second.firstMoves, second, false);
+      if (second.everyDefence) {
+        second.tree = again.written();
+        second.treeOutOfBudget = again.spent();
+        solution = std::move(second);
+      }
+    }
   }
   solution.searched = search->nodes();
   return true;

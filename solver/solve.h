@@ -44,6 +44,7 @@ struct Solution {
   std::vector<FirstMove> firstMoves;   // every legal first move, judged (when asked for)
   std::vector<ProblemNode> tree;       // pre-order, root left out
   bool everyDefence = false;           // every White defence of the correct lines is answered
+  bool treeOutOfBudget = false;        // writing the tree stopped at options.treeNodes
   int refutations = 0;                 // wrong first moves shown with White's winning reply
   std::vector<std::string> notes;      // what the model assumed for this problem
   std::int64_t searched = 0;           // nodes
@@ -59,6 +60,9 @@ struct SolveOptions {
   int maxDepth = maxRecordDepth;
   // A line to follow where it is right (the book's): its moves come first in the tree.
   std::vector<BoardPoint> preferred;
+  // The most nodes writing the tree may search, 0 for no limit: on a large area each node of
+  // the tree proves every move there, and a tree can take hours.
+  std::int64_t treeNodes = 0;
 };
 
 // Solves the problem for the goal. False, with the reason, when the model cannot pose it (no

@@ -73,8 +73,12 @@ TEST(LibraryBuild, LeavesOutWhatItCannotProveAndSaysWhy) {
     std::string category;
   };
   const std::vector<Case> cases = {
-      {"a budget too small", "(;SZ[19]C[Black to live.]" + straightThree + ";B[ba])", 1,
-       "the solver's budget ran out"},
+      // White's three on the edge: one node a search judges neither the kill nor the first
+      // moves.
+      {"a budget too small",
+       "(;SZ[19]C[Black to kill.]AB[fa][fb][ac][bc][cc][dc][ec][fc]AW[aa][ea][ab][bb][cb][db][eb]"
+       ";B[ca])",
+       1, "the solver's budget ran out"},
       {"nothing to kill", "(;SZ[19]C[Black to kill.]AB[ca][cb][bc][ac];B[bb])", 200'000,
        "not life and death: no stones to live or to kill"},
       {"stones far from both edges", "(;SZ[19]AB[ee][fe][ef]AW[ge][gf][fg];B[ff])", 200'000,

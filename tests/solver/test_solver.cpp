@@ -145,6 +145,42 @@ const char* const koForLife = R"(
   X X X . O
   O O O O O)";
 
+// The book's first move is proved before the whole position: whatever that move is (right,
+// wrong, a pass, a point outside the area, off the board), the verdict is the plain search's.
+TEST(SolverVerdicts, TheBooksMoveTriedFirstLeavesTheVerdictAsItIs) {
+  struct Case {
+    const char* board;
+    Goal goal;
+    BoardPoint book;
+  };
+  const BoardPoint offTheBoard{20, 20};
+  const std::vector<Case> cases = {
+      {straightThree, Goal::live, at("B1")},
+      {straightThree, Goal::live, at("A1")},
+      {straightThree, Goal::live, at("pass")},
+      {straightThree, Goal::live, at("E3")},
+      {straightThree, Goal::live, offTheBoard},
+      {whiteStraightThree, Goal::kill, at("B1")},
+      {whiteStraightThree, Goal::kill, at("C1")},
+      {seki, Goal::live, at("pass")},
+      {seki, Goal::live, at("A1")},
+      {koForLife, Goal::live, at("D1")},
+      {koForLife, Goal::live, at("A1")},
+  };
+  for (const Case& c : cases) {
+    const solver::Setup setup = diagram(c.board).setup;
+    solver::SolveOptions plain;
+    solver::Solution expected, solution;
+    std::string error;
+    ASSERT_TRUE(solver::solve(setup, c.goal, plain, expected, error)) << error;
+    solver::SolveOptions book;
+    book.preferred = {c.book};
+    ASSERT_TRUE(solver::solve(setup, c.goal, book, solution, error)) << error;
+    EXPECT_EQ(solution.verdict, expected.verdict)
+        << c.board << " " << c.book.column << "," << c.book.row;
+  }
+}
+
 // The static verdict of death: it fires only where at most one point, or two side by side, of
 // those the defender could use touch neither the attacker's safe stones nor the outside, and the
 // search's verdicts stay exact around it.
@@ -349,6 +385,48 @@ TEST(SolverTrees, TheCatalogueSolvedIntoCompleteProvenRecords) {
     ASSERT_TRUE(solver::checkTree(record::setupOf(written), bookCheck.goal, written.nodes,
                                   solver::Budget{}, own, error));
     EXPECT_EQ(disagreements(own), "") << "problem " << n + 1;
+  }
+}
+
+// A tree stopped by the record's size or by the nodes allowed for writing it is never called
+// complete, and what it holds is still proven.
+TEST(SolverTrees, ATreeCutShortIsNeverCalledComplete) {
+  record::RecordContents contents;
+  std::string error;
+  // The second-line five: its first move leaves White defences to answer.
+  ASSERT_TRUE(record::readRecord(ProblemCatalogue[10], contents, error)) << error;
+  const record::Problem& book = contents.problem;
+  const solver::Setup setup = record::setupOf(book);
+  solver::TreeCheck bookCheck;
+  ASSERT_TRUE(
+      solver::checkTree(setup, std::nullopt, book.nodes, solver::Budget{}, bookCheck, error));
+  struct Case {
+    const char* name;
+    int maxNodes;
+    std::int64_t treeNodes;
+    bool outOfBudget;
+  };
+  for (const Case& c : {Case{"two entries", 2, 0, false}, Case{"three entries", 3, 0, false},
+                        Case{"one node to write it", maxRecordNodes, 1, true}}) {
+    solver::SolveOptions options;
+    options.preferred = record::firstCorrectLine(book.nodes);
+    options.maxNodes = c.maxNodes;
+    options.treeNodes = c.treeNodes;
+    solver::Solution solution;
+    ASSERT_TRUE(solver::solve(setup, bookCheck.goal, options, solution, error)) << error;
+    EXPECT_EQ(solution.verdict, Verdict::correct) << c.name;
+    EXPECT_FALSE(solution.everyDefence) << c.name;
+    EXPECT_EQ(solution.treeOutOfBudget, c.outOfBudget) << c.name;
+    ASSERT_FALSE(solution.tree.empty()) << c.name;
+    solver::TreeCheck own;
+    ASSERT_TRUE(
+        solver::checkTree(setup, bookCheck.goal, solution.tree, solver::Budget{}, own, error));
+    // A record too small to hold every correct first move leaves some out; nothing it holds
+    // may be wrong.
+    for (const solver::Disagreement& d : own.disagreements)
+      EXPECT_TRUE(c.maxNodes < maxRecordNodes &&
+                  d.what == "a correct first move the tree leaves out")
+          << c.name << ": " << solver::lineText(d.line) << ": " << d.what;
   }
 }
 

@@ -12,6 +12,10 @@ namespace library {
 
 namespace {
 
+// Writing one problem's tree may search this many times a search's budget: a tree on a large
+// area, where each of its nodes proves every move there, would take hours.
+constexpr std::int64_t treeBudgets = 250;
+
 Outcome leftOut(int index, const std::string& category, const std::string& reason) {
   Outcome out;
   out.index = index;
@@ -124,6 +128,7 @@ Outcome buildProblem(const sgfimport::ImportedProblem& p, const std::string& tit
   quick.budget = budget;
   quick.judgeFirstMoves = false;
   quick.writeTree = false;
+  quick.preferred = bookLine;
   struct Tried {
     solver::Goal goal;
     solver::Solution solution;
@@ -176,6 +181,7 @@ Outcome buildProblem(const sgfimport::ImportedProblem& p, const std::string& tit
   solver::SolveOptions full;
   full.budget = budget;
   full.preferred = bookLine;
+  full.treeNodes = treeBudgets * budget.nodes;
   Outcome kept;
   bool found = false;
   std::string lastReason, lastCategory;
@@ -212,6 +218,16 @@ Outcome buildProblem(const sgfimport::ImportedProblem& p, const std::string& tit
         inRegion = true;
         bookVerdict = m.verdict;
       }
+    // A first move the budget left unjudged may be a correct one, which the tree would then
+    // call a failure.
+    std::string unjudged;
+    for (const solver::FirstMove& m : solution.firstMoves)
+      if (m.verdict == solver::Verdict::unknown) unjudged += " " + moveName(m.point);
+    if (!unjudged.empty()) {
+      lastCategory = "the solver's budget ran out";
+      lastReason = goalText + ": first moves left unjudged:" + unjudged + " (" + moves + ")";
+      continue;
+    }
     if (!inRegion) {
       lastCategory = "the book's move lies outside the solver's area";
       lastReason = goalText + ": the book's first move " + moveName(bookFirst) +
@@ -239,6 +255,12 @@ Outcome buildProblem(const sgfimport::ImportedProblem& p, const std::string& tit
     if (!solver::solve(setup, t.goal, full, solution, error)) {
       lastCategory = notPosedCategory(error);
       lastReason = error;
+      continue;
+    }
+    if (!solution.everyDefence && solution.treeOutOfBudget) {
+      lastCategory = "the solver's budget ran out";
+      lastReason = goalText + ": writing the tree took more than " +
+                   std::to_string(full.treeNodes) + " nodes";
       continue;
     }
     if (!solution.everyDefence) {
