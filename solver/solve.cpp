@@ -366,15 +366,16 @@ bool solve(const Setup& setup, Goal goal, const SolveOptions& options, Solution&
       std::make_unique<Search>(*problem, tableBitsFor(*problem, options.budget, options.writeTree));
   search->setBudget(options.budget.nodes, options.budget.seconds);
   const Position& root = problem->start;
-  // The book's first move is proved alone first: when it reaches the goal so does the problem,
-  // and its one search is spared the others' (the whole position's search spreads over every
-  // first move alike while none stands out).
-  solution.verdict = Verdict::unknown;
-  if (const int book = options.preferred.empty() ? -1 : toCell(options.preferred[0]); book >= 0)
+  // Where the whole position's search runs out, the book's first move is proved alone: when it
+  // reaches the goal so does the problem, and its one search is spared the others' (the whole
+  // position's spreads over every first move alike while none stands out). Only then: what the
+  // table holds decides the tree's answers, and a judged position keeps the tree it had.
+  solution.verdict = search->judge(root);
+  if (const int book = options.preferred.empty() ? -1 : toCell(options.preferred[0]);
+      solution.verdict == Verdict::unknown && book >= 0)
     if (Position child = root; search->rules().play(child, book, 0) &&
                                search->prove(child, blackCell, whiteCell) == Outcome::proven)
       solution.verdict = Verdict::correct;
-  if (solution.verdict != Verdict::correct) solution.verdict = search->judge(root);
   if (options.judgeFirstMoves || options.writeTree) {
     for (const int move : search->legalMoves(root)) {
       Position child = root;

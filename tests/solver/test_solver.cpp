@@ -145,16 +145,25 @@ const char* const koForLife = R"(
   X X X . O
   O O O O O)";
 
-// The book's first move is proved before the whole position: whatever that move is (right,
-// wrong, a pass, a point outside the area, off the board), the verdict is the plain search's.
-TEST(SolverVerdicts, TheBooksMoveTriedFirstLeavesTheVerdictAsItIs) {
+// Where the whole position's search runs out, the book's first move is proved alone. Whatever
+// that move is (right, wrong, a pass, a point outside the area, off the board), the verdict is
+// then the full search's or unknown, never another; and on one node a search the straight
+// three's vital point is proved where the whole position is not.
+TEST(SolverVerdicts, TheBooksMoveProvedAloneKeepsTheVerdictExact) {
   struct Case {
     const char* board;
     Goal goal;
     BoardPoint book;
   };
   const BoardPoint offTheBoard{20, 20};
+  // Two points of eye space: Black cannot live.
+  const char* const twoPoints = R"(
+    . . X O
+    X X X O
+    O O O O)";
   const std::vector<Case> cases = {
+      {twoPoints, Goal::live, at("A1")},
+      {twoPoints, Goal::live, at("B1")},
       {straightThree, Goal::live, at("B1")},
       {straightThree, Goal::live, at("A1")},
       {straightThree, Goal::live, at("pass")},
@@ -170,15 +179,34 @@ TEST(SolverVerdicts, TheBooksMoveTriedFirstLeavesTheVerdictAsItIs) {
   for (const Case& c : cases) {
     const solver::Setup setup = diagram(c.board).setup;
     solver::SolveOptions plain;
-    solver::Solution expected, solution;
+    solver::Solution expected;
     std::string error;
     ASSERT_TRUE(solver::solve(setup, c.goal, plain, expected, error)) << error;
-    solver::SolveOptions book;
-    book.preferred = {c.book};
-    ASSERT_TRUE(solver::solve(setup, c.goal, book, solution, error)) << error;
-    EXPECT_EQ(solution.verdict, expected.verdict)
-        << c.board << " " << c.book.column << "," << c.book.row;
+    for (const std::int64_t nodes : {std::int64_t{1}, std::int64_t{20'000'000}}) {
+      solver::SolveOptions book;
+      book.budget.nodes = nodes;
+      book.judgeFirstMoves = false;
+      book.writeTree = false;
+      book.preferred = {c.book};
+      solver::Solution solution;
+      ASSERT_TRUE(solver::solve(setup, c.goal, book, solution, error)) << error;
+      if (solution.verdict != Verdict::unknown || nodes > 1) {
+        EXPECT_EQ(solution.verdict, expected.verdict)
+            << c.board << " " << c.book.column << "," << c.book.row << " " << nodes;
+      }
+    }
   }
+  solver::SolveOptions tiny;
+  tiny.budget.nodes = 1;
+  tiny.judgeFirstMoves = false;
+  tiny.writeTree = false;
+  solver::Solution alone, whole;
+  std::string error;
+  ASSERT_TRUE(solver::solve(diagram(straightThree).setup, Goal::live, tiny, whole, error));
+  tiny.preferred = {at("B1")};
+  ASSERT_TRUE(solver::solve(diagram(straightThree).setup, Goal::live, tiny, alone, error));
+  EXPECT_EQ(whole.verdict, Verdict::unknown);
+  EXPECT_EQ(alone.verdict, Verdict::correct);
 }
 
 // The static verdict of death: it fires only where at most one point, or two side by side, of
