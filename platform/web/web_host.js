@@ -35,9 +35,9 @@ mergeInto(LibraryManager.library, {
     soundSerial: 0,
 
     locks: null,  // Map: lock name -> function that gives it back
-    // The single instance is claimed as the page loads, under the name the program claims (its
-    // window class, the same in both languages), so that the answer is there when the program
-    // asks for it; a claim under another name asks then.
+    // The single instance is claimed as the page starts (shell.html), under the name the
+    // program claims (its window class, the same in both languages), so that the answer is there
+    // when the program asks for it; a claim under another name asks then.
     instanceName: 'ZANDREL',
     earlyClaim: null,  // the early claim's answer, a promise, until the program takes it
 
@@ -146,6 +146,17 @@ mergeInto(LibraryManager.library, {
           // Held until the program ends or the page goes.
           return new Promise(function(release) { ZandrelWeb.locks.set(lockName, release); });
         }).catch(function() { resolve(0); });
+      });
+    },
+
+    // The claim shell.html made as the page started, its lock's release kept with the others';
+    // made now where the page made none.
+    takeEarlyClaim: function() {
+      if (typeof zandrelInstanceClaim !== 'object' || !zandrelInstanceClaim)
+        return ZandrelWeb.claim(ZandrelWeb.instanceName);
+      return zandrelInstanceClaim.then(function(answer) {
+        if (answer.release) ZandrelWeb.locks.set(ZandrelWeb.instanceName, answer.release);
+        return answer.held;
       });
     },
 
@@ -784,7 +795,7 @@ mergeInto(LibraryManager.library, {
   $ZandrelWeb__deps: ['$ENV'],
   $ZandrelWeb__postset: 'ZandrelWeb.clips = new Map(); ZandrelWeb.locks = new Map(); ' +
                         'addOnPreRun(ZandrelWeb.chooseScreen); ' +
-                        'ZandrelWeb.earlyClaim = ZandrelWeb.claim(ZandrelWeb.instanceName); ' +
+                        'ZandrelWeb.earlyClaim = ZandrelWeb.takeEarlyClaim(); ' +
                         'ZandrelWeb.starting = ZandrelWeb.startingCollection(); ' +
                         'ZandrelWeb.afterFirstBoard.push(ZandrelWeb.showBar, ' +
                         'ZandrelWeb.findUnmarked);',
