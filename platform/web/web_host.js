@@ -39,7 +39,8 @@ mergeInto(LibraryManager.library, {
     // program claims (its window class, the same in both languages), so that the answer is there
     // when the program asks for it; a claim under another name asks then.
     instanceName: 'ZANDREL',
-    earlyClaim: null,  // the early claim's answer, a promise, until the program takes it
+    earlyClaim: null,   // the early claim's answer, a promise, until the program takes it
+    earlyAnswer: null,  // and that answer, once it has come
 
     settingsKey: 'zandrel.settings',
     longPressMs: 600,
@@ -85,7 +86,7 @@ mergeInto(LibraryManager.library, {
     // Set in localStorage while IndexedDB keeps a collection: without it the program starts at
     // once, instead of waiting for IndexedDB to open (which takes long on a first visit).
     keptKey: 'zandrel.kept',
-    setUp: false,  // the page's file button, drop and words are set up
+    setUp: false,  // the page's bar (file button, drop, words, library) is set up
 
     // The page's own words, in the program's language (as zandrel_web_language picks it).
     words: {
@@ -152,11 +153,15 @@ mergeInto(LibraryManager.library, {
     // The claim shell.html made as the page started, its lock's release kept with the others';
     // made now where the page made none.
     takeEarlyClaim: function() {
+      var answered = function(held) {
+        ZandrelWeb.earlyAnswer = held;
+        return held;
+      };
       if (typeof zandrelInstanceClaim !== 'object' || !zandrelInstanceClaim)
-        return ZandrelWeb.claim(ZandrelWeb.instanceName);
+        return ZandrelWeb.claim(ZandrelWeb.instanceName).then(answered);
       return zandrelInstanceClaim.then(function(answer) {
         if (answer.release) ZandrelWeb.locks.set(ZandrelWeb.instanceName, answer.release);
-        return answer.held;
+        return answered(answer.held);
       });
     },
 
@@ -476,8 +481,15 @@ mergeInto(LibraryManager.library, {
     },
     starting: null,
 
-    // The page's bar, kept hidden until the first board is on the page (shell.html).
-    showBar: function() {
+    // The page's bar: its buttons set up and shown once the first board is on the page (or the
+    // program has ended); shell.html keeps it hidden until then, since its words' first layout
+    // and the library's list fetched would hold that board back.
+    setUpBar: function() {
+      if (ZandrelWeb.setUp) return;
+      ZandrelWeb.setUp = true;
+      ZandrelWeb.setUpFiles();
+      ZandrelWeb.setUpWords();
+      ZandrelWeb.setUpLibrary();
       var bar = document.getElementById('bar');
       if (bar) bar.hidden = false;
     },
@@ -797,7 +809,7 @@ mergeInto(LibraryManager.library, {
                         'addOnPreRun(ZandrelWeb.chooseScreen); ' +
                         'ZandrelWeb.earlyClaim = ZandrelWeb.takeEarlyClaim(); ' +
                         'ZandrelWeb.starting = ZandrelWeb.startingCollection(); ' +
-                        'ZandrelWeb.afterFirstBoard.push(ZandrelWeb.showBar, ' +
+                        'ZandrelWeb.afterFirstBoard.push(ZandrelWeb.setUpBar, ' +
                         'ZandrelWeb.findUnmarked);',
 
   zandrel_web_start__deps: ['$ZandrelWeb'],
@@ -1021,6 +1033,13 @@ mergeInto(LibraryManager.library, {
   zandrel_web_claim_instance: function(name) {
     ZandrelWeb.flush();
     var lockName = UTF16ToString(name);
+    // The answer to the claim made as the page started has mostly come by now: the program goes
+    // on at once, without the wait's unwinding and rewinding of its stack.
+    if (Asyncify.state === Asyncify.State.Normal && ZandrelWeb.earlyClaim &&
+        ZandrelWeb.earlyAnswer !== null && lockName === ZandrelWeb.instanceName) {
+      ZandrelWeb.earlyClaim = null;
+      return ZandrelWeb.earlyAnswer;
+    }
     return Asyncify.handleAsync(function() {
       var early = ZandrelWeb.earlyClaim;
       ZandrelWeb.earlyClaim = null;
@@ -1051,13 +1070,6 @@ mergeInto(LibraryManager.library, {
 
   zandrel_web_start_collection__deps: ['$ZandrelWeb', '$Asyncify'],
   zandrel_web_start_collection: function() {
-    // Called again as the program resumes after the wait: the page is set up once.
-    if (!ZandrelWeb.setUp) {
-      ZandrelWeb.setUp = true;
-      ZandrelWeb.setUpFiles();
-      ZandrelWeb.setUpWords();
-      ZandrelWeb.setUpLibrary();
-    }
     // Nothing to read: the program starts at once.
     if (!ZandrelWeb.starting) return;
     ZandrelWeb.flush();
@@ -1098,7 +1110,7 @@ mergeInto(LibraryManager.library, {
     _zandrel_web_release_instance();
     ZandrelWeb.status.exitCode = code;
     ZandrelWeb.status.phase = 'ended';
-    ZandrelWeb.showBar();
+    ZandrelWeb.setUpBar();
     var button = document.getElementById('open-files');
     if (button) button.hidden = true;
     var books = document.getElementById('library');
