@@ -245,8 +245,12 @@ mergeInto(LibraryManager.library, {
       // the program's memory itself twice as long to draw as the copy and the drawing.
       var image = ZandrelWeb.image, stride = ZandrelWeb.width * 4;
       var from = d.source + d.top * stride + d.left * 4, to = d.top * stride + d.left * 4;
-      for (var y = 0; y < h; ++y, from += stride, to += stride)
-        image.data.set(HEAPU8.subarray(from, from + w * 4), to);
+      if (w === ZandrelWeb.width) {
+        image.data.set(HEAPU8.subarray(from, from + h * stride), to);
+      } else {
+        for (var y = 0; y < h; ++y, from += stride, to += stride)
+          image.data.set(HEAPU8.subarray(from, from + w * 4), to);
+      }
       if (scale === 1) {
         ZandrelWeb.context.putImageData(image, 0, 0, d.left, d.top, w, h);
       } else {
