@@ -187,13 +187,8 @@ void forEachIndex(std::size_t count, Work work, First first) {
 #endif
 }
 
-// Every problem of one file that the trainer can play.
-void openFile(const fs::path& path, Opened& opened) {
-  std::string text;
-  if (!readFile(path, text, opened.messages)) {
-    opened.skipped += 1;
-    return;
-  }
+// Every problem of one file's text that the trainer can play; `path` names the file.
+void openText(const fs::path& path, const std::string& text, Opened& opened) {
   const std::string name = path.string();
   auto at = [&](const sgfimport::Location& l) {
     return name + ":" + std::to_string(l.line) + ":" + std::to_string(l.column) + ": ";
@@ -259,6 +254,33 @@ void openFile(const fs::path& path, Opened& opened) {
   messages.insert(messages.end(), failed.begin(), failed.end());
 }
 
+// Every problem of one file that the trainer can play.
+void openFile(const fs::path& path, Opened& opened) {
+  std::string text;
+  if (!readFile(path, text, opened.messages)) {
+    opened.skipped += 1;
+    return;
+  }
+  openText(path, text, opened);
+}
+
+// The collection's key and the end of an opening: the program runs on for hours with only the
+// records, so their growth's slack goes, and so do the megabytes that reading and checking left
+// free in the threads' heaps.
+void finishOpening(Opened& opened, KeyBy keyBy, const std::string& keyText) {
+  opened.records.id = hashId(keyBy == KeyBy::paths ? keyText : opened.records.texts);
+  Records& kept = opened.records;
+  kept.texts.shrink_to_fit();
+  kept.starts.shrink_to_fit();
+  kept.pool.shrink_to_fit();
+  kept.words.shrink_to_fit();
+  kept.commentNodes.shrink_to_fit();
+  kept.commentTexts.shrink_to_fit();
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 bool naturalLess(std::string_view a, std::string_view b) {
@@ -321,19 +343,28 @@ Opened openPaths(const std::vector<std::string>& paths, KeyBy keyBy) {
     opened.records.name += given;
     for (const fs::path& file : files) openFile(file, opened);
   }
-  opened.records.id = hashId(keyBy == KeyBy::paths ? keyText : opened.records.texts);
-  // The program runs on for hours with only the records: their growth's slack goes, and so
-  // do the megabytes that reading and checking left free in the threads' heaps.
-  Records& kept = opened.records;
-  kept.texts.shrink_to_fit();
-  kept.starts.shrink_to_fit();
-  kept.pool.shrink_to_fit();
-  kept.words.shrink_to_fit();
-  kept.commentNodes.shrink_to_fit();
-  kept.commentTexts.shrink_to_fit();
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
+  finishOpening(opened, keyBy, keyText);
+  return opened;
+}
+
+Opened openTexts(const std::vector<FileText>& files, KeyBy keyBy) {
+  Opened opened;
+  std::string keyText;
+  for (const FileText& file : files) {
+    keyText += file.path;
+    keyText += '\n';
+    if (!opened.records.name.empty()) opened.records.name += ", ";
+    opened.records.name += file.path;
+    // As readFile refuses it from disk.
+    if (file.text.size() > maxFileBytes) {
+      opened.messages.push_back(file.path + ": too large (" + std::to_string(file.text.size()) +
+                                " bytes; at most 16 MiB)");
+      opened.skipped += 1;
+      continue;
+    }
+    openText(fs::path(file.path), file.text, opened);
+  }
+  finishOpening(opened, keyBy, keyText);
   return opened;
 }
 

@@ -30,6 +30,17 @@ struct Opened {
 // natural order), in the order given.
 Opened openPaths(const std::vector<std::string>& paths, KeyBy keyBy = KeyBy::paths);
 
+// A file's path and bytes, read already: for a program without a file system (the browser's),
+// whose files are handed over in memory.
+struct FileText {
+  std::string path;
+  std::string text;
+};
+
+// The problems in these files, in the order given, as openPaths opens the same files from disk
+// (the same records and messages, each named by its path).
+Opened openTexts(const std::vector<FileText>& files, KeyBy keyBy = KeyBy::content);
+
 // The paths made absolute, so that another copy (with another working folder) finds them.
 std::vector<std::string> absolutePaths(const std::vector<std::string>& paths);
 

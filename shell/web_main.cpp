@@ -13,10 +13,19 @@
 
 namespace {
 
-// Files the page wrote into the program's file system: named by their contents, since their
-// paths there are made up anew on each visit. The page lists what could not be opened.
+// Files the page handed over: named by their contents, since their paths are made up anew on
+// each visit. The page lists what could not be opened.
 bool openInBrowser(const std::vector<std::string>& paths, collection::Records& records) {
-  collection::Opened opened = collection::openPaths(paths, collection::KeyBy::content);
+  std::vector<std::pair<std::string, std::string>> given = platform::web::takeGivenFiles();
+  std::vector<collection::FileText> files;
+  for (const std::string& path : paths) {
+    for (auto& [givenPath, text] : given) {
+      if (givenPath != path) continue;
+      files.push_back({path, std::move(text)});
+      break;
+    }
+  }
+  collection::Opened opened = collection::openTexts(files, collection::KeyBy::content);
   platform::web::collectionOpened(opened.records.size(), opened.skipped, opened.messages);
   if (opened.records.size() == 0) return false;
   records = std::move(opened.records);

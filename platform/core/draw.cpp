@@ -1,5 +1,6 @@
 // The rasteriser: brushes, pens, rectangles, ellipses and polylines, pixel-exact on the
 // framebuffer.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -200,24 +201,46 @@ void ellipse(Surface surface, int left, int top, int right, int bottom) {
   if (surface == nullptr || right <= left || bottom <= top) return;
   const long long w = right - left, h = bottom - top;
   const int sx = left + right, sy = top + bottom;
-  auto inside = [&](int x, int y) {
-    if (x < left || x >= right || y < top || y >= bottom) return false;
-    return insideEllipse(2LL * x + 1 - sx, 2LL * y + 1 - sy, w, h);
+  // Each row's inside pixels are one run, symmetric about the centre: [from, sx - from). Found
+  // by a scan from the box's left side up to the centre, one test a pixel.
+  struct Run {
+    int from = 0, to = 0;  // empty when to <= from
   };
-  const bool hasPen = surface->pen != nullptr;
-  const bool hasBrush = surface->brush != nullptr;
-  for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) {
-      if (!inside(x, y)) continue;
-      // The outline is every inside pixel with a 4-neighbour outside: one pixel wide, closed.
-      const bool edge =
-          !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
-      if (edge) {
-        if (hasPen) surface->plot(x, y, surface->pen->colour);
-      } else if (hasBrush) {
-        surface->plot(x, y, surface->brush->colour);
+  auto runOf = [&](int y) {
+    Run run;
+    if (y < top || y >= bottom) return run;
+    const long long dy2 = 2LL * y + 1 - sy;
+    for (int x = left; 2 * x + 1 <= sx; ++x) {
+      if (insideEllipse(2LL * x + 1 - sx, dy2, w, h)) {
+        run.from = x;
+        run.to = sx - x;
+        break;
       }
     }
+    return run;
+  };
+  const Pen pen = surface->pen;
+  const Brush brush = surface->brush;
+  Run above = runOf(top - 1), here = runOf(top);
+  for (int y = top; y < bottom; ++y) {
+    const Run below = runOf(y + 1);
+    if (here.to > here.from) {
+      // The outline is every inside pixel with a 4-neighbour outside: the run's two ends and
+      // what lies beyond the rows above and below. The rest, one run too, is the inside.
+      const int innerFrom = std::max({here.from + 1, above.from, below.from});
+      const int innerTo = std::min({here.to - 1, above.to, below.to});
+      if (innerTo > innerFrom) {
+        if (pen != nullptr) {
+          surface->fill(here.from, y, innerFrom, y + 1, pen->colour);
+          surface->fill(innerTo, y, here.to, y + 1, pen->colour);
+        }
+        if (brush != nullptr) surface->fill(innerFrom, y, innerTo, y + 1, brush->colour);
+      } else if (pen != nullptr) {
+        surface->fill(here.from, y, here.to, y + 1, pen->colour);
+      }
+    }
+    above = here;
+    here = below;
   }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::web {
@@ -14,9 +15,10 @@ void programEnded(int code);
 // tests also link with the headless host to render the expected screen).
 void showAlreadyOpen();
 // Waits for the page to read the collection it opens at start (?collection=URL, or the one kept
-// in the browser; no wait when there is neither); the paths of its files in the program's file
-// system, none without one.
+// in the browser; no wait when there is neither); the paths of its files, none without one.
 std::vector<std::string> startCollection();
+// The files the page handed over to be opened since it last took them back: {path, bytes}.
+std::vector<std::pair<std::string, std::string>> takeGivenFiles();
 // Tells the page what opening a collection gave, for it to list and to keep the collection when
 // any problem opened; `messages` as collection::Opened has them.
 void collectionOpened(int opened, int skipped, const std::vector<std::string>& messages);

@@ -4,7 +4,9 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@ bool zandrel_web_poll_event(int* fields);
 void zandrel_web_wait_event();
 // Returns once the page has shown the screen presented so far (ASYNCIFY).
 void zandrel_web_first_frame();
+// `pixels`: the whole screen as the canvas's RGBA bytes, of which the rectangle changed.
 void zandrel_web_present(const std::uint32_t* pixels, int width, int height, int left, int top,
                          int right, int bottom);
 void zandrel_web_sleeping(int milliseconds);
@@ -48,15 +51,31 @@ void zandrel_web_show_words(const char* title, const char* collection, const cha
 }
 
 namespace platform::web {
-// Files the page wrote into the program's file system to be opened, taken at EventKind::open.
+// The paths of the files the page handed over to be opened, taken at EventKind::open.
 std::vector<std::string> pathsToOpen;
+// Those files' bytes, by path: the program has no file system of its own (the runtime's would be
+// set up at every start, for the few visits that open a collection).
+std::vector<std::pair<std::string, std::string>> givenFiles;
 // What waits for the first screen (afterFirstScreen); done once the first wait has shown it.
 void (*firstScreenWork)() = nullptr;
 bool firstScreenShown = false;
 }  // namespace platform::web
 
-// Called by the page after it wrote files into the program's file system (one path a line); it
-// queues EventKind::open next. They replace paths not yet taken, whose files the page has removed.
+// Called by the page for each file it hands over, before zandrel_web_open_files names them; the
+// bytes are copied.
+extern "C" EMSCRIPTEN_KEEPALIVE void zandrel_web_give_file(const char* path, const char* data,
+                                                           int size) {
+  platform::web::givenFiles.emplace_back(path, std::string(data, size > 0 ? size : 0));
+}
+
+// Called by the page when the files it handed over are no longer to be opened.
+extern "C" EMSCRIPTEN_KEEPALIVE void zandrel_web_forget_files() {
+  platform::web::givenFiles.clear();
+  platform::web::givenFiles.shrink_to_fit();
+}
+
+// Called by the page after it handed files over (one path a line); it queues EventKind::open
+// next. They replace paths not yet taken, whose files the page has taken back.
 extern "C" EMSCRIPTEN_KEEPALIVE void zandrel_web_open_files(const char* paths) {
   std::vector<std::string>& taken = platform::web::pathsToOpen;
   taken.clear();
@@ -86,6 +105,10 @@ static_assert(static_cast<int>(InstanceClaim::failed) == 2);
 namespace {
 
 bool anotherCopyAsked = false;
+// What the canvas shows, as its RGBA bytes, each part converted when it is presented: the page
+// draws from here (the framebuffer may already hold the next drawing, not yet presented).
+std::unique_ptr<std::uint32_t[]> canvasPixels;
+std::size_t canvasPixelCount = 0;
 
 }  // namespace
 
@@ -119,8 +142,26 @@ void present(const std::uint32_t* pixels, int width, int height, const Rect& cha
   const int top = changed.top < 0 ? 0 : changed.top;
   const int right = changed.right > width ? width : changed.right;
   const int bottom = changed.bottom > height ? height : changed.bottom;
-  if (right > left && bottom > top)
-    zandrel_web_present(pixels, width, height, left, top, right, bottom);
+  if (right <= left || bottom <= top) return;
+  const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (size != canvasPixelCount) {
+    canvasPixels.reset(new std::uint32_t[size]);
+    canvasPixelCount = size;
+    // Opaque black, as the canvas starts: the page draws the bounds of the parts presented,
+    // which may hold pixels never presented.
+    std::fill_n(canvasPixels.get(), size, 0xff000000u);
+  }
+  // 0x00RRGGBB words become the canvas's R, G, B, A bytes: on little-endian memory that is
+  // 0xAABBGGRR. Converted here rather than by the page's script, which runs it far slower.
+  for (int y = top; y < bottom; ++y) {
+    const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * width;
+    std::uint32_t* to = canvasPixels.get() + static_cast<std::size_t>(y) * width;
+    for (int x = left; x < right; ++x) {
+      const std::uint32_t p = from[x];
+      to[x] = 0xff000000u | (p & 0xffu) << 16 | (p & 0xff00u) | (p >> 16 & 0xffu);
+    }
+  }
+  zandrel_web_present(canvasPixels.get(), width, height, left, top, right, bottom);
 }
 
 void sleep(int milliseconds) {
@@ -223,6 +264,10 @@ std::vector<std::string> startCollection() {
   std::vector<std::string> paths;
   host::takeOpenPaths(paths);
   return paths;
+}
+
+std::vector<std::pair<std::string, std::string>> takeGivenFiles() {
+  return std::exchange(givenFiles, {});
 }
 
 void afterFirstScreen(void (*work)()) {

@@ -1,8 +1,8 @@
 // The browser host: the page's half (an emscripten JS library). The canvas shows the device
 // framebuffer; pointer events become the stylus, keys become the desktop host's key codes; sounds
 // play through Web Audio; the settings text lives in localStorage; Web Locks keep one copy running.
-// SGF files dropped on the page or chosen with its file button are written into the program's
-// file system and opened as the collection, which IndexedDB keeps for the next visit.
+// SGF files dropped on the page or chosen with its file button are handed to the program in its
+// memory and opened as the collection, which IndexedDB keeps for the next visit.
 // Input is only queued here: the program takes it when it waits, so it is handled in order.
 // The device screen is the page's viewport below its bar, in CSS pixels, drawn at the device
 // pixel ratio (rounded) so that it stays sharp; ?screen=WxH (and ?scale=N) fix it instead.
@@ -11,8 +11,7 @@ mergeInto(LibraryManager.library, {
   $ZandrelWeb: {
     canvas: null,
     context: null,
-    image: null,
-    pixels: null,  // a 32-bit view of image's bytes
+    image: null,   // the canvas's pixels presented, copied from the program's (web_host.cpp)
     width: 0,
     height: 0,
     scale: 1,       // canvas pixels per device pixel
@@ -36,11 +35,12 @@ mergeInto(LibraryManager.library, {
     soundSerial: 0,
 
     locks: null,  // Map: lock name -> function that gives it back
-    // The single instance is claimed as the page loads, under the name the program claims (its
-    // window class, the same in both languages), so that the answer is there when the program
-    // asks for it; a claim under another name asks then.
+    // The single instance is claimed as the page starts (shell.html), under the name the
+    // program claims (its window class, the same in both languages), so that the answer is there
+    // when the program asks for it; a claim under another name asks then.
     instanceName: 'ZANDREL',
-    earlyClaim: null,  // the early claim's answer, a promise, until the program takes it
+    earlyClaim: null,   // the early claim's answer, a promise, until the program takes it
+    earlyAnswer: null,  // and that answer, once it has come
 
     settingsKey: 'zandrel.settings',
     longPressMs: 600,
@@ -76,8 +76,8 @@ mergeInto(LibraryManager.library, {
     dirty: null,
     afterFirstBoard: [],  // what waits until the first screen is on the page
 
-    // The files of a collection live here while the program opens them, each in a folder of its
-    // own so that two files of the same name stay apart.
+    // The paths the files of a collection are given under while the program opens them, each
+    // in a folder of its own so that two files of the same name stay apart.
     folder: '/collection',
     pending: null,  // the files being opened: [{name, bytes}], and whether to keep them
     maxFileBytes: 16 << 20,  // collection::maxFileBytes
@@ -86,7 +86,7 @@ mergeInto(LibraryManager.library, {
     // Set in localStorage while IndexedDB keeps a collection: without it the program starts at
     // once, instead of waiting for IndexedDB to open (which takes long on a first visit).
     keptKey: 'zandrel.kept',
-    setUp: false,  // the page's file button, drop and words are set up
+    setUp: false,  // the page's bar (file button, drop, words, library) is set up
 
     // The page's own words, in the program's language (as zandrel_web_language picks it).
     words: {
@@ -147,6 +147,21 @@ mergeInto(LibraryManager.library, {
           // Held until the program ends or the page goes.
           return new Promise(function(release) { ZandrelWeb.locks.set(lockName, release); });
         }).catch(function() { resolve(0); });
+      });
+    },
+
+    // The claim shell.html made as the page started, its lock's release kept with the others';
+    // made now where the page made none.
+    takeEarlyClaim: function() {
+      var answered = function(held) {
+        ZandrelWeb.earlyAnswer = held;
+        return held;
+      };
+      if (typeof zandrelInstanceClaim !== 'object' || !zandrelInstanceClaim)
+        return ZandrelWeb.claim(ZandrelWeb.instanceName).then(answered);
+      return zandrelInstanceClaim.then(function(answer) {
+        if (answer.release) ZandrelWeb.locks.set(ZandrelWeb.instanceName, answer.release);
+        return answered(answer.held);
       });
     },
 
@@ -216,8 +231,6 @@ mergeInto(LibraryManager.library, {
       }
       ZandrelWeb.image = (ZandrelWeb.backContext || ZandrelWeb.context).createImageData(width,
                                                                                       height);
-      ZandrelWeb.pixels = new Uint32Array(ZandrelWeb.image.data.buffer);
-      ZandrelWeb.pixels.fill(0xff000000);
       ZandrelWeb.status.screen = {width: width, height: height, scale: scale};
       ZandrelWeb.layout();
     },
@@ -228,11 +241,21 @@ mergeInto(LibraryManager.library, {
       if (!d) return;
       ZandrelWeb.dirty = null;
       var w = d.right - d.left, h = d.bottom - d.top, scale = ZandrelWeb.scale;
+      // The changed rows are copied out of the program's memory: the canvas took an image of
+      // the program's memory itself twice as long to draw as the copy and the drawing.
+      var image = ZandrelWeb.image, stride = ZandrelWeb.width * 4;
+      var from = d.source + d.top * stride + d.left * 4, to = d.top * stride + d.left * 4;
+      if (w === ZandrelWeb.width) {
+        image.data.set(HEAPU8.subarray(from, from + h * stride), to);
+      } else {
+        for (var y = 0; y < h; ++y, from += stride, to += stride)
+          image.data.set(HEAPU8.subarray(from, from + w * 4), to);
+      }
       if (scale === 1) {
-        ZandrelWeb.context.putImageData(ZandrelWeb.image, 0, 0, d.left, d.top, w, h);
+        ZandrelWeb.context.putImageData(image, 0, 0, d.left, d.top, w, h);
       } else {
         // Each device pixel becomes a square of scale x scale canvas pixels.
-        ZandrelWeb.backContext.putImageData(ZandrelWeb.image, 0, 0, d.left, d.top, w, h);
+        ZandrelWeb.backContext.putImageData(image, 0, 0, d.left, d.top, w, h);
         ZandrelWeb.context.drawImage(ZandrelWeb.back, d.left, d.top, w, h, d.left * scale,
                                      d.top * scale, w * scale, h * scale);
       }
@@ -305,7 +328,7 @@ mergeInto(LibraryManager.library, {
       box.hidden = false;
     },
 
-    // Writes the files into the program's file system and hands their paths to the program.
+    // Hands the files' bytes to the program (it has no file system) and then their paths.
     // files: [{name, bytes: Uint8Array}]; kept: whether they come from IndexedDB, which
     // otherwise takes them once they open.
     openFiles: function(files, kept) {
@@ -314,31 +337,19 @@ mergeInto(LibraryManager.library, {
         // A name is one path component without line breaks, whatever the browser gave.
         var name = String(file.name).replace(/[\/\x00-\x1f]/g, '_');
         if (name === '' || name === '.' || name === '..') name = 'file.sgf';
-        var folder = ZandrelWeb.folder + '/' + i;
-        FS.mkdirTree(folder);
-        FS.writeFile(folder + '/' + name, file.bytes);
-        return folder + '/' + name;
+        var path = ZandrelWeb.folder + '/' + i + '/' + name;
+        var size = file.bytes.length, data = _malloc(size || 1);
+        HEAPU8.set(file.bytes, data);
+        ccall('zandrel_web_give_file', null, ['string', 'number', 'number'], [path, data, size]);
+        _free(data);
+        return path;
       });
       ZandrelWeb.pending = {files: files, kept: kept};
       ccall('zandrel_web_open_files', null, ['string'], [paths.join('\n')]);
     },
 
     removeFiles: function() {
-      var remove = function(path) {
-        if (FS.isDir(FS.stat(path).mode)) {
-          FS.readdir(path).forEach(function(name) {
-            if (name !== '.' && name !== '..') remove(path + '/' + name);
-          });
-          FS.rmdir(path);
-        } else {
-          FS.unlink(path);
-        }
-      };
-      try {
-        remove(ZandrelWeb.folder);
-      } catch (e) {
-        // There was none.
-      }
+      _zandrel_web_forget_files();
     },
 
     // Files from a drop or the file button, read into memory.
@@ -473,6 +484,19 @@ mergeInto(LibraryManager.library, {
       });
     },
     starting: null,
+
+    // The page's bar: its buttons set up and shown once the first board is on the page (or the
+    // program has ended); shell.html keeps it hidden until then, since its words' first layout
+    // and the library's list fetched would hold that board back.
+    setUpBar: function() {
+      if (ZandrelWeb.setUp) return;
+      ZandrelWeb.setUp = true;
+      ZandrelWeb.setUpFiles();
+      ZandrelWeb.setUpWords();
+      ZandrelWeb.setUpLibrary();
+      var bar = document.getElementById('bar');
+      if (bar) bar.hidden = false;
+    },
 
     // The words around the screen: the place and the task in the bar, the rest in a section the
     // bar's button opens over the page (real text, in the page's language); and the button to the
@@ -787,9 +811,10 @@ mergeInto(LibraryManager.library, {
   $ZandrelWeb__deps: ['$ENV'],
   $ZandrelWeb__postset: 'ZandrelWeb.clips = new Map(); ZandrelWeb.locks = new Map(); ' +
                         'addOnPreRun(ZandrelWeb.chooseScreen); ' +
-                        'ZandrelWeb.earlyClaim = ZandrelWeb.claim(ZandrelWeb.instanceName); ' +
+                        'ZandrelWeb.earlyClaim = ZandrelWeb.takeEarlyClaim(); ' +
                         'ZandrelWeb.starting = ZandrelWeb.startingCollection(); ' +
-                        'ZandrelWeb.afterFirstBoard.push(ZandrelWeb.findUnmarked);',
+                        'ZandrelWeb.afterFirstBoard.push(ZandrelWeb.setUpBar, ' +
+                        'ZandrelWeb.findUnmarked);',
 
   zandrel_web_start__deps: ['$ZandrelWeb'],
   zandrel_web_start: function(width, height) {
@@ -891,22 +916,12 @@ mergeInto(LibraryManager.library, {
   zandrel_web_present: function(source, width, height, left, top, right, bottom) {
     if (width !== ZandrelWeb.width || height !== ZandrelWeb.height) ZandrelWeb.setScreen(width,
                                                                                          height);
-    // 0x00RRGGBB words become the canvas's R, G, B, A bytes: on a little-endian view that is
-    // 0xAABBGGRR.
-    var pixels = ZandrelWeb.pixels;
-    var heap = HEAPU32;
-    var base = source >> 2;
-    for (var y = top; y < bottom; ++y) {
-      var row = y * width;
-      for (var x = left; x < right; ++x) {
-        var p = heap[base + row + x];
-        pixels[row + x] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >> 16) & 0xff);
-      }
-    }
+    // The pixels are the canvas's bytes already; they are drawn when the page runs again.
     var d = ZandrelWeb.dirty;
     ZandrelWeb.dirty = d ? {left: Math.min(d.left, left), top: Math.min(d.top, top),
-                            right: Math.max(d.right, right), bottom: Math.max(d.bottom, bottom)}
-                         : {left: left, top: top, right: right, bottom: bottom};
+                            right: Math.max(d.right, right), bottom: Math.max(d.bottom, bottom),
+                            source: source}
+                         : {left: left, top: top, right: right, bottom: bottom, source: source};
     ZandrelWeb.status.presents++;
   },
 
@@ -1022,6 +1037,13 @@ mergeInto(LibraryManager.library, {
   zandrel_web_claim_instance: function(name) {
     ZandrelWeb.flush();
     var lockName = UTF16ToString(name);
+    // The answer to the claim made as the page started has mostly come by now: the program goes
+    // on at once, without the wait's unwinding and rewinding of its stack.
+    if (Asyncify.state === Asyncify.State.Normal && ZandrelWeb.earlyClaim &&
+        ZandrelWeb.earlyAnswer !== null && lockName === ZandrelWeb.instanceName) {
+      ZandrelWeb.earlyClaim = null;
+      return ZandrelWeb.earlyAnswer;
+    }
     return Asyncify.handleAsync(function() {
       var early = ZandrelWeb.earlyClaim;
       ZandrelWeb.earlyClaim = null;
@@ -1050,15 +1072,8 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  zandrel_web_start_collection__deps: ['$ZandrelWeb', '$Asyncify', '$FS'],
+  zandrel_web_start_collection__deps: ['$ZandrelWeb', '$Asyncify'],
   zandrel_web_start_collection: function() {
-    // Called again as the program resumes after the wait: the page is set up once.
-    if (!ZandrelWeb.setUp) {
-      ZandrelWeb.setUp = true;
-      ZandrelWeb.setUpFiles();
-      ZandrelWeb.setUpWords();
-      ZandrelWeb.setUpLibrary();
-    }
     // Nothing to read: the program starts at once.
     if (!ZandrelWeb.starting) return;
     ZandrelWeb.flush();
@@ -1073,7 +1088,7 @@ mergeInto(LibraryManager.library, {
   zandrel_web_collection_opened__deps: ['$ZandrelWeb'],
   zandrel_web_collection_opened: function(opened, skipped, text) {
     var say = ZandrelWeb.say();
-    // Where the files sat in the program's file system means nothing to the person.
+    // The folders the files were given under mean nothing to the person.
     var messages = UTF8ToString(text).split('\n').filter(function(line) { return line; })
         .map(function(line) { return line.replace(/^\/collection\/\d+\//, ''); });
     var status = ZandrelWeb.status;
@@ -1099,6 +1114,7 @@ mergeInto(LibraryManager.library, {
     _zandrel_web_release_instance();
     ZandrelWeb.status.exitCode = code;
     ZandrelWeb.status.phase = 'ended';
+    ZandrelWeb.setUpBar();
     var button = document.getElementById('open-files');
     if (button) button.hidden = true;
     var books = document.getElementById('library');

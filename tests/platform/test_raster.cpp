@@ -1,6 +1,8 @@
 // The rasteriser's pixel rules, on tiny canvases read back as ASCII maps.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/core/surface.h"
 #include "platform/platform.h"
 #include "tests/support/pixel_map.h"
@@ -128,6 +130,59 @@ TEST(Raster, EllipseIsSymmetric) {
         ASSERT_EQ(canvas.at(x, y), canvas.at(size - 1 - x, y)) << size << " at " << x << "," << y;
         ASSERT_EQ(canvas.at(x, y), canvas.at(y, x)) << size << " at " << x << "," << y;
       }
+  }
+}
+
+// The ellipse's pixel rule stated directly: a pixel is inside when its centre lies in the
+// ellipse inscribed in the box; an inside pixel with a 4-neighbour outside is outline (the pen),
+// the others are filled (the brush). The rasteriser draws it a row's run at a time.
+TEST(Raster, EllipseFollowsItsPixelRuleAtEverySizePlaceAndClip) {
+  Tools tools;
+  struct Case {
+    bool pen, brush;
+    Rect box;
+    Rect clip;
+  };
+  std::vector<Case> cases;
+  for (int w = 1; w <= 23; ++w)
+    for (int h : {1, 2, 3, w, w + 1, 2 * w + 5})
+      cases.push_back({true, true, Rect{3, 2, 3 + w, 2 + h}, Rect{0, 0, 60, 60}});
+  // Beyond the surface's sides, cut by a clip, and with only a pen or only a brush.
+  cases.push_back({true, true, Rect{-7, -4, 13, 9}, Rect{0, 0, 60, 60}});
+  cases.push_back({true, true, Rect{40, 45, 71, 80}, Rect{0, 0, 60, 60}});
+  cases.push_back({true, true, Rect{5, 5, 35, 29}, Rect{12, 0, 20, 60}});
+  cases.push_back({true, false, Rect{5, 5, 35, 29}, Rect{0, 0, 60, 60}});
+  cases.push_back({false, true, Rect{5, 5, 35, 29}, Rect{0, 0, 60, 60}});
+  for (const Case& c : cases) {
+    Canvas canvas(60, 60);
+    canvas.clipTo(c.clip);
+    if (c.pen) platform::selectPen(canvas.surface(), tools.pen);
+    if (c.brush) platform::selectBrush(canvas.surface(), tools.brush);
+    const Rect& b = c.box;
+    platform::ellipse(canvas.surface(), b.left, b.top, b.right, b.bottom);
+    const long long w = b.right - b.left, h = b.bottom - b.top;
+    auto inside = [&](int x, int y) {
+      if (x < b.left || x >= b.right || y < b.top || y >= b.bottom) return false;
+      const long long dx = 2LL * x + 1 - (b.left + b.right), dy = 2LL * y + 1 - (b.top + b.bottom);
+      return dx * dx * h * h + dy * dy * w * w <= w * w * h * h;
+    };
+    int differing = 0;
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 60; ++x) {
+        platform::Rgb expected = paper;
+        const bool clipped =
+            x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom;
+        if (clipped && inside(x, y)) {
+          const bool edge =
+              !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+          if (edge && c.pen) expected = ink;
+          if (!edge && c.brush) expected = fillColour;
+        }
+        if (canvas.at(x, y) != expected) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0) << "box " << b.left << "," << b.top << "," << b.right << "," << b.bottom
+                            << " pen " << c.pen << " brush " << c.brush;
   }
 }
 

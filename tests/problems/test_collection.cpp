@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "problems/catalogue.h"
@@ -110,12 +111,55 @@ TEST_F(CollectionFiles, WhatCannotBeOpenedIsToldWithItsPlaceAndTheRestOpens) {
   EXPECT_EQ(opened.skipped, 7);
 }
 
+TEST_F(CollectionFiles, FilesHandedOverInMemoryOpenAsTheSameFilesFromDisk) {
+  // The browser's program has no file system: its files come as texts and must give the same
+  // records, words, key and messages (each named by the path given) as read from disk.
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"0/mixed.sgf", "(;AB[cc];B[bb]C[Correct])\n(;AB[aa])\n(;GN[Named]AW[cc]AB[dd];B[zz])\n"},
+      {"1/hello.sgf", "hello"},
+      {"2/set.sgf", catalogueFile("07-connect-and-live.sgf") + catalogueFile("02-bent-three.sgf")},
+      {"3/set.sgf", catalogueFile("10-second-line-five.sgf")},
+  };
+  std::vector<std::string> paths;
+  std::vector<collection::FileText> texts;
+  for (const auto& [name, text] : files) {
+    paths.push_back(write(name, text).string());
+    texts.push_back({paths.back(), text});
+  }
+  const collection::Opened fromDisk = collection::openPaths(paths, collection::KeyBy::content);
+  const collection::Opened inMemory = collection::openTexts(texts);
+  ASSERT_EQ(inMemory.records.size(), 4);
+  EXPECT_EQ(inMemory.records.texts, fromDisk.records.texts);
+  EXPECT_EQ(inMemory.records.starts, fromDisk.records.starts);
+  EXPECT_EQ(inMemory.records.id, fromDisk.records.id);
+  EXPECT_EQ(inMemory.records.name, fromDisk.records.name);
+  for (int n = 1; n <= inMemory.records.size(); ++n) {
+    EXPECT_EQ(inMemory.records.title(n), fromDisk.records.title(n)) << n;
+    EXPECT_EQ(inMemory.records.task(n), fromDisk.records.task(n)) << n;
+    EXPECT_EQ(inMemory.records.comment(n, 0), fromDisk.records.comment(n, 0)) << n;
+  }
+  EXPECT_EQ(inMemory.records.title(1), "mixed 1");
+  EXPECT_EQ(inMemory.messages, fromDisk.messages);
+  ASSERT_EQ(inMemory.messages.size(), 3u);
+  EXPECT_EQ(inMemory.messages[2], paths[1] + ": no game tree: not an SGF file");
+  EXPECT_EQ(inMemory.skipped, fromDisk.skipped);
+
+  // A text over the bound (the page hands over a byte more than that to tell) is refused as
+  // such a file is.
+  const collection::Opened large = collection::openTexts(
+      {{"big.sgf", std::string(collection::maxFileBytes + 1, ' ')}, texts[3]});
+  EXPECT_EQ(large.records.size(), 1);
+  EXPECT_EQ(large.messages,
+            std::vector<std::string>{"big.sgf: too large (16777217 bytes; at most 16 MiB)"});
+  EXPECT_EQ(large.skipped, 1);
+}
+
 TEST_F(CollectionFiles, ALargeFileOpensAsReadingItWholeOnOneBoardWould) {
   // More trees than a batch, and enough for every core: the records, the numbers in the
   // messages and their order must be those of one reading checked on one board.
   std::vector<std::string> problems;
-  for (const char* name : {"01-straight-three.sgf", "05-bent-three-edge.sgf", "09-one-one-point.sgf",
-                           "10-second-line-five.sgf"})
+  for (const char* name : {"01-straight-three.sgf", "05-bent-three-edge.sgf",
+                           "09-one-one-point.sgf", "10-second-line-five.sgf"})
     problems.push_back(catalogueFile(name));
   std::string text;
   for (int n = 1; n <= 2600; ++n) {
