@@ -61,7 +61,7 @@ struct SolveOptions {
   // A line to follow where it is right (the book's): its moves come first in the tree.
   std::vector<BoardPoint> preferred;
   // The most nodes writing the tree may search, 0 for no limit: on a large area each node of
-  // the tree proves every move there, and a tree can take hours.
+  // the tree proves every move there, and one tree took over ten minutes.
   std::int64_t treeNodes = 0;
 };
 

@@ -13,7 +13,7 @@ namespace library {
 namespace {
 
 // Writing one problem's tree may search this many times a search's budget: a tree on a large
-// area, where each of its nodes proves every move there, would take hours.
+// area, where each of its nodes proves every move there, took over ten minutes on one problem.
 constexpr std::int64_t treeBudgets = 250;
 
 Outcome leftOut(int index, const std::string& category, const std::string& reason) {
