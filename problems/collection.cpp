@@ -32,6 +32,15 @@ void makeKey(const std::string& id) {
 
 }  // namespace
 
+void Records::shrinkToFit() {
+  texts.shrink_to_fit();
+  starts.shrink_to_fit();
+  pool.shrink_to_fit();
+  words.shrink_to_fit();
+  commentNodes.shrink_to_fit();
+  commentTexts.shrink_to_fit();
+}
+
 void Records::add(const char* record) {
   starts.push_back(static_cast<std::uint32_t>(texts.size()));
   texts.append(record, std::strlen(record) + 1);
@@ -127,12 +136,7 @@ const std::string& name() {
 
 void use(Records records) {
   opened = std::move(records);
-  opened.texts.shrink_to_fit();
-  opened.starts.shrink_to_fit();
-  opened.pool.shrink_to_fit();
-  opened.words.shrink_to_fit();
-  opened.commentNodes.shrink_to_fit();
-  opened.commentTexts.shrink_to_fit();
+  opened.shrinkToFit();
   makeKey(opened.id);
 }
 

@@ -40,6 +40,8 @@ struct Records {
   // order.
   void add(const char* record, std::string_view title, std::string_view task,
            const std::vector<std::pair<int, std::string_view>>& comments);
+  // Gives back every container's unused capacity: a collection is kept for hours once opened.
+  void shrinkToFit();
   // The words of problem n (1-based); "" where there are none.
   std::string_view title(int n) const;
   std::string_view task(int n) const;

@@ -269,13 +269,7 @@ void openFile(const fs::path& path, Opened& opened) {
 // free in the threads' heaps.
 void finishOpening(Opened& opened, KeyBy keyBy, const std::string& keyText) {
   opened.records.id = hashId(keyBy == KeyBy::paths ? keyText : opened.records.texts);
-  Records& kept = opened.records;
-  kept.texts.shrink_to_fit();
-  kept.starts.shrink_to_fit();
-  kept.pool.shrink_to_fit();
-  kept.words.shrink_to_fit();
-  kept.commentNodes.shrink_to_fit();
-  kept.commentTexts.shrink_to_fit();
+  opened.records.shrinkToFit();
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif
