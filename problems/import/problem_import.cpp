@@ -96,7 +96,8 @@ struct Move {
 
 class Builder {
  public:
-  Builder(const GameTree& tree, int index) : tree_(tree) {
+  Builder(const GameTree& tree, int index, const ImportOptions& options)
+      : tree_(tree), options_(options) {
     problem_.index = index;
     problem_.at = tree.at;
   }
@@ -412,6 +413,7 @@ class Builder {
       anyWrong = anyWrong || m.mark < 0;
     }
     problem_.rule = anyCorrect ? Rule::marked : anyWrong ? Rule::wrongMarked : Rule::mainLine;
+    if (problem_.rule == Rule::mainLine && options_.mainLineAlone) keepMainLineAlone();
     success_.assign(moves_.size(), false);
     for (std::size_t i = 0; i < moves_.size(); ++i) {
       if (!moves_[i].children.empty()) continue;
@@ -438,6 +440,36 @@ class Builder {
       }
     }
     return true;
+  }
+
+  // The main line alone, ending on the player's move: every other line and a last reply of the
+  // opponent taken out of the list.
+  void keepMainLineAlone() {
+    std::vector<int> line;
+    for (int at = roots_.empty() ? -1 : roots_.front(); at >= 0;
+         at = moves_[static_cast<std::size_t>(at)].children.empty()
+                  ? -1
+                  : moves_[static_cast<std::size_t>(at)].children.front())
+      line.push_back(at);
+    const bool endsOnReply =
+        line.size() > 1 && moves_[static_cast<std::size_t>(line.back())].colour != toPlay_;
+    if (endsOnReply) line.pop_back();
+    if (line.size() == moves_.size()) return;
+    std::vector<Move> kept;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      Move m = std::move(moves_[static_cast<std::size_t>(line[i])]);
+      m.parent = static_cast<int>(i) - 1;
+      m.children.clear();
+      if (i + 1 < line.size()) m.children.push_back(static_cast<int>(i) + 1);
+      kept.push_back(std::move(m));
+    }
+    problem_.changes.push_back(
+        std::string("the main line alone") +
+        (endsOnReply ? ", without its last move (a reply it does not answer)" : "") + ": " +
+        std::to_string(moves_.size() - kept.size()) + " of " + std::to_string(moves_.size()) +
+        " moves left out");
+    moves_ = std::move(kept);
+    roots_ = {0};
   }
 
   // Every point the problem uses, on the file's board.
@@ -682,6 +714,7 @@ class Builder {
   }
 
   const GameTree& tree_;
+  const ImportOptions& options_;
   ImportedProblem problem_;
   Failure failure_;
   Board board_;
@@ -773,14 +806,15 @@ std::string taskOf(std::string_view comment, bool swapColours) {
   return task;
 }
 
-bool importTree(const GameTree& tree, int index, ImportedProblem& problem, Refusal& refusal) {
+bool importTree(const GameTree& tree, int index, ImportedProblem& problem, Refusal& refusal,
+                const ImportOptions& options) {
   Failure failure;
-  if (Builder(tree, index).build(problem, failure)) return true;
+  if (Builder(tree, index, options).build(problem, failure)) return true;
   refusal = Refusal{index, failure.at, failure.message};
   return false;
 }
 
-ImportResult importProblems(std::string_view text) {
+ImportResult importProblems(std::string_view text, const ImportOptions& options) {
   ImportResult result;
   const Collection collection = readCollection(text);
   result.notes = collection.notes;
@@ -789,7 +823,7 @@ ImportResult importProblems(std::string_view text) {
   for (std::size_t i = 0; i < collection.trees.size(); ++i) {
     ImportedProblem problem;
     Refusal refusal;
-    if (importTree(collection.trees[i], static_cast<int>(i) + 1, problem, refusal))
+    if (importTree(collection.trees[i], static_cast<int>(i) + 1, problem, refusal, options))
       result.problems.push_back(std::move(problem));
     else
       result.refused.push_back(std::move(refusal));

@@ -59,12 +59,22 @@ struct ImportResult {
   int treeCount = 0;
 };
 
+struct ImportOptions {
+  // Where nothing is marked, the main line alone, ending on the player's move: the other lines,
+  // and a last reply of the opponent that it does not answer, are left out. Such books give the
+  // opponent's other replies and end lines on a reply, which the main-line rule cannot pose. For
+  // a tool that writes the whole tree again from a proof and takes only the setup and the book's
+  // line from here.
+  bool mainLineAlone = false;
+};
+
 // Every problem of an SGF text.
-ImportResult importProblems(std::string_view text);
+ImportResult importProblems(std::string_view text, const ImportOptions& options = {});
 
 // One game tree of a collection (index: its place, 1-based) to a problem; false, with why, when
 // it cannot be posed. Trees are independent: callers may import them on several threads.
-bool importTree(const GameTree& tree, int index, ImportedProblem& problem, Refusal& refusal);
+bool importTree(const GameTree& tree, int index, ImportedProblem& problem, Refusal& refusal,
+                const ImportOptions& options = {});
 
 // Whether a comment marks its line correct, or wrong (a wrong mark wins: "Incorrect").
 bool commentMarksCorrect(std::string_view comment);

@@ -14,6 +14,7 @@
 namespace {
 
 using sgfimport::ImportedProblem;
+using sgfimport::ImportOptions;
 using sgfimport::importProblems;
 using sgfimport::ImportResult;
 using sgfimport::Rule;
@@ -200,6 +201,44 @@ TEST(Import, RefusesWhatNoRecordCanPoseAndSaysWhereAndWhy) {
     EXPECT_NE(r.refused[0].message.find(c.message), std::string::npos)
         << c.what << ": " << r.refused[0].message;
   }
+}
+
+TEST(Import, TheMainLineAloneWhenAskedForABookThatMarksNothing) {
+  // Unmarked books give the opponent's other replies, answered, and end lines on a reply: the
+  // main-line rule calls those lines wrong and cannot pose the problem. A tool that writes the
+  // tree again from a proof may ask for the main line alone; the trainer's own import is as it
+  // was.
+  ImportOptions alone;
+  alone.mainLineAlone = true;
+  struct Case {
+    const char* sgf;
+    const char* line;  // the moves as written, the last one correct
+    bool changed;
+  };
+  const Case cases[] = {
+      {"(;AB[ka];B[aa](;W[ba];B[ca])(;W[ea];B[da];W[fa];B[ga]))", "B[aa] W[ba] B[ca]", true},
+      {"(;AB[ka];B[aa](;W[ba];B[ca];W[da])(;W[ea]))", "B[aa] W[ba] B[ca]", true},
+      {"(;AB[ka];B[aa](;W[ba];B[ca])(;W[ea]))", "B[aa] W[ba] B[ca]", true},
+      {"(;AB[ka];B[aa];W[ba];B[ca])", "B[aa] W[ba] B[ca]", false},
+      {"(;AB[ka](;B[aa];W[ba];B[ca])(;B[ea]))", "B[aa] W[ba] B[ca]", true},
+  };
+  for (const Case& c : cases) {
+    const ImportResult r = importProblems(c.sgf, alone);
+    ASSERT_EQ(r.problems.size(), 1u) << c.sgf;
+    const ImportedProblem& p = r.problems[0];
+    std::string line;
+    for (const auto& n : p.nodes) line += (line.empty() ? "" : " ") + n.written;
+    EXPECT_EQ(line, c.line) << c.sgf;
+    EXPECT_TRUE(p.nodes.back().node.success) << c.sgf;
+    EXPECT_EQ(!p.changes.empty(), c.changed) << c.sgf;
+  }
+  EXPECT_EQ(importProblems(cases[0].sgf).refused.size(), 1u);
+  EXPECT_EQ(importProblems(cases[1].sgf).refused.size(), 1u);
+  // Marks decide where there are any: nothing is left out.
+  const ImportResult marked =
+      importProblems("(;AB[ka];B[aa](;W[ba];B[ca]C[Correct])(;W[ea];B[da]C[Correct]))", alone);
+  ASSERT_EQ(marked.problems.size(), 1u);
+  EXPECT_EQ(marked.problems[0].nodes.size(), 5u);
 }
 
 TEST(Import, ACollectionIsEveryTreeAndABadOneCostsOnlyItself) {

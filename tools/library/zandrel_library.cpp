@@ -140,7 +140,10 @@ int main(int argc, char** argv) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    book.imported = sgfimport::importProblems(text.str());
+    // The solver writes every tree again: the books' main lines are all it takes from them.
+    sgfimport::ImportOptions options;
+    options.mainLineAlone = true;
+    book.imported = sgfimport::importProblems(text.str(), options);
     if (!book.imported.notes.empty() || book.imported.treeCount == 0) {
       for (const sgfimport::Collection::Note& note : book.imported.notes)
         std::cerr << book.path << ":" << note.at.line << ":" << note.at.column << ": "
