@@ -470,7 +470,11 @@ int solveFiles(std::vector<std::string> files) {
         ok = false;
         continue;
       }
-      const sgfimport::ImportResult result = sgfimport::importProblems(text);
+      // The tree written is the solver's: of a book that marks nothing, the main line is all
+      // it needs, and the other lines (the opponent's replies, answered or not) are not refused.
+      sgfimport::ImportOptions options;
+      options.mainLineAlone = true;
+      const sgfimport::ImportResult result = sgfimport::importProblems(text, options);
       auto at = [&](const sgfimport::Location& l) {
         return path + ":" + std::to_string(l.line) + ":" + std::to_string(l.column) + ": ";
       };
@@ -485,6 +489,9 @@ int solveFiles(std::vector<std::string> files) {
       }
       for (const sgfimport::ImportedProblem& p : result.problems) {
         const std::string place = at(p.at) + "problem " + std::to_string(p.index) + ": ";
+        for (const std::string& change : p.changes)
+          if (change.rfind("the main line alone", 0) == 0)
+            std::cerr << place << "note: " << change << '\n';
         record::Solved solved;
         if (!record::solveImported(p, budget, solved, error)) {
           std::cerr << place << "not solved: " << error << '\n';

@@ -319,6 +319,20 @@ grep -q 'completed by the solver' "$work/err" || fail "encode --complete: $(cat 
 [ "$(grep -c correct "$work/shown")" -ge 2 ] || fail "encode --complete: one correct line: $(cat "$work/shown")"
 grep -q 'wrong' "$work/shown" || fail "encode --complete: no refutation: $(cat "$work/shown")"
 
+# A book that marks nothing, with the opponent's other reply answered and its main line ending
+# on a reply: solve takes the main line alone (the tree it writes is its own) and says so.
+cat >"$work/book.sgf" <<'SGF'
+(;FF[4]GM[1]SZ[19]PL[B]C[Black to kill]AB[fa][fb][ac][bc][cc][dc][ec][fc]AW[ab][bb][cb][db][eb]
+;B[ca](;W[ba];B[ea];W[da])(;W[ea];B[ba]))
+SGF
+run solve "$work/book.sgf"
+expect_same "solve of a book's main line: status" "$status" 0
+grep -q 'note: the main line alone, without its last move' "$work/err" ||
+  fail "solve of a book's main line: no note: $(cat "$work/err")"
+grep -q 'Black to kill: correct' "$work/err" || fail "solve of a book's main line: $(cat "$work/err")"
+run check "$work/book.sgf"
+[ "$status" -ne 0 ] || fail "check of the book: its lines are not the trainer's to pose, yet passed"
+
 expect_refusal "solve --seconds without a number" 2 'not a number of seconds' solve --seconds x "$straight"
 expect_refusal "solve of a file that is not SGF" 1 'not an SGF file' solve "$source/problems/catalogue.txt"
 
