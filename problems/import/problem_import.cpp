@@ -455,6 +455,11 @@ class Builder {
         line.size() > 1 && moves_[static_cast<std::size_t>(line.back())].colour != toPlay_;
     if (endsOnReply) line.pop_back();
     if (line.size() == moves_.size()) return;
+    std::vector<char> onLine(moves_.size(), 0);
+    for (const int at : line) onLine[static_cast<std::size_t>(at)] = 1;
+    for (std::size_t i = 0; i < moves_.size(); ++i)
+      if (!onLine[i] && !GoBoard::isPass(moves_[i].point.column, moves_[i].point.row))
+        otherPoints_.push_back(moves_[i].point);
     std::vector<Move> kept;
     for (std::size_t i = 0; i < line.size(); ++i) {
       Move m = std::move(moves_[static_cast<std::size_t>(line[i])]);
@@ -480,6 +485,7 @@ class Builder {
         if (position_[c][r] != empty) used.push_back(BoardPoint{c, r});
     for (const Move& m : moves_)
       if (!GoBoard::isPass(m.point.column, m.point.row)) used.push_back(m.point);
+    used.insert(used.end(), otherPoints_.begin(), otherPoints_.end());
     return used;
   }
 
@@ -709,6 +715,7 @@ class Builder {
       n.comment = m.comment;
       problem_.nodes.push_back(std::move(n));
     }
+    for (const BoardPoint& p : otherPoints_) problem_.otherPoints.push_back(apply(transform_, p));
     problem_.task = taskOf(problem_.rootComment, swap);
     return true;
   }
@@ -726,6 +733,7 @@ class Builder {
   std::vector<int> firstMoves_;
   int setupEnd_ = 0;
   std::vector<Move> moves_;
+  std::vector<BoardPoint> otherPoints_;  // of the lines the main line alone left out
   std::vector<int> roots_;
   std::vector<bool> success_;
   Transform transform_{false, false, false};

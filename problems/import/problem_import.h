@@ -41,6 +41,9 @@ struct ImportedProblem {
   bool coloursSwapped = false;
   // What was changed to make the problem playable: turned, colours swapped, cut to fit.
   std::vector<std::string> changes;
+  // The points of the book's lines left out (ImportOptions::mainLineAlone), as posed: they still
+  // mark out where the book plays.
+  std::vector<BoardPoint> otherPoints;
 
   ProblemDescription description(std::vector<ProblemNode>& storage) const;
 };

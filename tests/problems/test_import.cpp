@@ -214,13 +214,14 @@ TEST(Import, TheMainLineAloneWhenAskedForABookThatMarksNothing) {
     const char* sgf;
     const char* line;  // the moves as written, the last one correct
     bool changed;
+    std::size_t otherPoints;  // of the moves left out: they still mark where the book plays
   };
   const Case cases[] = {
-      {"(;AB[ka];B[aa](;W[ba];B[ca])(;W[ea];B[da];W[fa];B[ga]))", "B[aa] W[ba] B[ca]", true},
-      {"(;AB[ka];B[aa](;W[ba];B[ca];W[da])(;W[ea]))", "B[aa] W[ba] B[ca]", true},
-      {"(;AB[ka];B[aa](;W[ba];B[ca])(;W[ea]))", "B[aa] W[ba] B[ca]", true},
-      {"(;AB[ka];B[aa];W[ba];B[ca])", "B[aa] W[ba] B[ca]", false},
-      {"(;AB[ka](;B[aa];W[ba];B[ca])(;B[ea]))", "B[aa] W[ba] B[ca]", true},
+      {"(;AB[ka];B[aa](;W[ba];B[ca])(;W[ea];B[da];W[fa];B[ga]))", "B[aa] W[ba] B[ca]", true, 4},
+      {"(;AB[ka];B[aa](;W[ba];B[ca];W[da])(;W[ea]))", "B[aa] W[ba] B[ca]", true, 2},
+      {"(;AB[ka];B[aa](;W[ba];B[ca])(;W[ea]))", "B[aa] W[ba] B[ca]", true, 1},
+      {"(;AB[ka];B[aa];W[ba];B[ca])", "B[aa] W[ba] B[ca]", false, 0},
+      {"(;AB[ka](;B[aa];W[ba];B[ca])(;B[ea]))", "B[aa] W[ba] B[ca]", true, 1},
   };
   for (const Case& c : cases) {
     const ImportResult r = importProblems(c.sgf, alone);
@@ -231,7 +232,17 @@ TEST(Import, TheMainLineAloneWhenAskedForABookThatMarksNothing) {
     EXPECT_EQ(line, c.line) << c.sgf;
     EXPECT_TRUE(p.nodes.back().node.success) << c.sgf;
     EXPECT_EQ(!p.changes.empty(), c.changed) << c.sgf;
+    EXPECT_EQ(p.otherPoints.size(), c.otherPoints) << c.sgf;
   }
+  // The region a problem spans takes them in, turned as the problem is: here the book's far move
+  // at the bottom right (S19) is the left-out line's.
+  const ImportResult far = importProblems("(;AB[ka];B[aa](;W[ba];B[ca])(;W[ea];B[ss]))", alone);
+  ASSERT_EQ(far.problems.size(), 1u);
+  EXPECT_EQ(far.problems[0].width, 19);
+  EXPECT_EQ(far.problems[0].height, 19);
+  ASSERT_EQ(far.problems[0].otherPoints.size(), 2u);
+  EXPECT_EQ(far.problems[0].otherPoints[1].column, 19);
+  EXPECT_EQ(far.problems[0].otherPoints[1].row, 19);
   EXPECT_EQ(importProblems(cases[0].sgf).refused.size(), 1u);
   EXPECT_EQ(importProblems(cases[1].sgf).refused.size(), 1u);
   // Marks decide where there are any: nothing is left out.

@@ -28,6 +28,7 @@ Problem fromImported(const sgfimport::ImportedProblem& imported) {
     p.nodes.push_back(n.node);
     p.sources.push_back(NodeSource{n.at.line, n.written});
   }
+  p.otherPoints = imported.otherPoints;
   return p;
 }
 

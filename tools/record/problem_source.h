@@ -23,6 +23,8 @@ struct Problem {
   std::vector<BoardPoint> white;
   std::vector<ProblemNode> nodes;   // pre-order, root left out
   std::vector<NodeSource> sources;  // per node, when the problem came from SGF
+  // Points of the book's lines the import left out: the solver's area still takes them in.
+  std::vector<BoardPoint> otherPoints;
 };
 
 // The record tool's copy of an imported problem.

@@ -35,6 +35,7 @@ solver::Setup setupOf(const Problem& problem) {
   solver::Setup setup{problem.width, problem.height, problem.black, problem.white, {}};
   for (const ProblemNode& n : problem.nodes)
     if (!GoBoard::isPass(n.column, n.row)) setup.play.push_back(BoardPoint{n.column, n.row});
+  setup.play.insert(setup.play.end(), problem.otherPoints.begin(), problem.otherPoints.end());
   return setup;
 }
 
