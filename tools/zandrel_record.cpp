@@ -470,8 +470,9 @@ int solveFiles(std::vector<std::string> files) {
         ok = false;
         continue;
       }
-      // The tree written is the solver's: of a book that marks nothing, the main line is all
-      // it needs, and the other lines (the opponent's replies, answered or not) are not refused.
+      // The tree written is the solver's: of a book that marks nothing, the main line is all it
+      // needs (the other lines' points still mark out its area), and a last reply it leaves
+      // unanswered is no reason to skip the problem.
       sgfimport::ImportOptions options;
       options.mainLineAlone = true;
       const sgfimport::ImportResult result = sgfimport::importProblems(text, options);

@@ -425,7 +425,9 @@ class Builder {
         if (nearest == 0) nearest = m.mark;
         const std::vector<int>& siblings =
             m.parent >= 0 ? moves_[static_cast<std::size_t>(m.parent)].children : roots_;
-        mainLine = mainLine && siblings.front() == at;
+        // The opponent's other replies along the main line are the book's answered defences:
+        // only the player's other moves leave it.
+        mainLine = mainLine && (siblings.front() == at || m.colour != toPlay_);
       }
       switch (problem_.rule) {
         case Rule::marked:

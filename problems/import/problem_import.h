@@ -17,7 +17,8 @@ namespace sgfimport {
 enum class Rule {
   marked,       // the file marks correct lines (comments, TE, GB/GW)
   wrongMarked,  // the file marks only wrong lines: the others are correct
-  mainLine,     // nothing is marked: the main line is correct, every other line wrong
+  mainLine,     // nothing is marked: the main line is correct, with the opponent's other
+                // replies along it (the book's answered defences); the player's other moves wrong
 };
 const char* ruleName(Rule rule);
 
@@ -64,10 +65,9 @@ struct ImportResult {
 
 struct ImportOptions {
   // Where nothing is marked, the main line alone, ending on the player's move: the other lines,
-  // and a last reply of the opponent that it does not answer, are left out. Such books give the
-  // opponent's other replies and end lines on a reply, which the main-line rule cannot pose. For
-  // a tool that writes the whole tree again from a proof and takes only the setup and the book's
-  // line from here.
+  // and a last reply of the opponent that it does not answer, are left out (their points are kept
+  // in otherPoints). For a tool that writes the whole tree again from a proof and takes only the
+  // setup and the book's line from here.
   bool mainLineAlone = false;
 };
 

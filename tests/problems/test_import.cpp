@@ -110,6 +110,10 @@ TEST(Import, JudgesLeavesByMarksOrElseByTheMainLine) {
        "(;AB[ka];(;B[aa])(;B[ba];W[ca]C[Wrong]))", "12x3 Xka O 1aa+ 1ba 2ca", Rule::wrongMarked},
       {"nothing marked: the main line", "(;AB[ka];(;B[aa];W[ba];B[ca])(;B[da];W[ea]))",
        "12x3 Xka O 1aa 2ba 3ca+ 1da 2ea", Rule::mainLine},
+      {"nothing marked: the opponent's other replies along the main line are answered defences, "
+       "the player's other moves below them wrong",
+       "(;AB[ka];B[aa](;W[ba];B[ca])(;W[da](;B[ea])(;B[fa];W[ga];B[ha])))",
+       "12x3 Xka O 1aa 2ba 3ca+ 2da 3ea+ 3fa 4ga 5ha", Rule::mainLine},
   };
   for (const Case& c : cases) {
     const ImportResult r = importProblems(c.sgf);
@@ -204,10 +208,8 @@ TEST(Import, RefusesWhatNoRecordCanPoseAndSaysWhereAndWhy) {
 }
 
 TEST(Import, TheMainLineAloneWhenAskedForABookThatMarksNothing) {
-  // Unmarked books give the opponent's other replies, answered, and end lines on a reply: the
-  // main-line rule calls those lines wrong and cannot pose the problem. A tool that writes the
-  // tree again from a proof may ask for the main line alone; the trainer's own import is as it
-  // was.
+  // A tool that writes the tree again from a proof may ask for an unmarked book's main line
+  // alone, ending on the player's move.
   ImportOptions alone;
   alone.mainLineAlone = true;
   struct Case {
@@ -243,8 +245,11 @@ TEST(Import, TheMainLineAloneWhenAskedForABookThatMarksNothing) {
   ASSERT_EQ(far.problems[0].otherPoints.size(), 2u);
   EXPECT_EQ(far.problems[0].otherPoints[1].column, 19);
   EXPECT_EQ(far.problems[0].otherPoints[1].row, 19);
-  EXPECT_EQ(importProblems(cases[0].sgf).refused.size(), 1u);
-  EXPECT_EQ(importProblems(cases[1].sgf).refused.size(), 1u);
+  // The trainer's own import keeps every line.
+  const ImportResult whole = importProblems(cases[0].sgf);
+  ASSERT_EQ(whole.problems.size(), 1u);
+  EXPECT_EQ(whole.problems[0].nodes.size(), 7u);
+  EXPECT_TRUE(whole.problems[0].otherPoints.empty());
   // Marks decide where there are any: nothing is left out.
   const ImportResult marked =
       importProblems("(;AB[ka];B[aa](;W[ba];B[ca]C[Correct])(;W[ea];B[da]C[Correct]))", alone);

@@ -330,8 +330,10 @@ expect_same "solve of a book's main line: status" "$status" 0
 grep -q 'note: the main line alone, without its last move' "$work/err" ||
   fail "solve of a book's main line: no note: $(cat "$work/err")"
 grep -q 'Black to kill: correct' "$work/err" || fail "solve of a book's main line: $(cat "$work/err")"
-run check "$work/book.sgf"
-[ "$status" -ne 0 ] || fail "check of the book: its lines are not the trainer's to pose, yet passed"
+# The trainer poses the same book with every line: the opponent's other reply is an answered
+# defence.
+run encode "$work/book.sgf"
+expect_same "encode of the book: status" "$status" 0
 
 expect_refusal "solve --seconds without a number" 2 'not a number of seconds' solve --seconds x "$straight"
 expect_refusal "solve of a file that is not SGF" 1 'not an SGF file' solve "$source/problems/catalogue.txt"
