@@ -537,7 +537,7 @@ bool checkTree(const Setup& setup, std::optional<Goal> goal, const std::vector<P
           }
         }
       }
-      result.disagreements.push_back(Disagreement{line, what});
+      result.disagreements.push_back(Disagreement{line, what, verdict == Verdict::unknown});
     } else if (!reaches[i] && verdict == Verdict::correct) {
       result.disagreements.push_back(
           Disagreement{line, "marked wrong, but it reaches the goal against every defence"});

@@ -77,6 +77,7 @@ using Line = std::vector<BoardPoint>;
 struct Disagreement {
   Line line;
   std::string what;
+  bool outOfBudget = false;  // the line's verdict is unknown: the budget ran out, not a finding
 };
 
 struct TreeCheck {

@@ -79,6 +79,12 @@ TEST(LibraryBuild, LeavesOutWhatItCannotProveAndSaysWhy) {
        "(;SZ[19]C[Black to kill.]AB[fa][fb][ac][bc][cc][dc][ec][fc]AW[aa][ea][ab][bb][cb][db][eb]"
        ";B[ca])",
        1, "the solver's budget ran out"},
+      // The same at twelve nodes: proved, but the check of the written tree runs out (not a
+      // verdict the area changed).
+      {"a budget too small for the check",
+       "(;SZ[19]C[Black to kill.]AB[fa][fb][ac][bc][cc][dc][ec][fc]AW[aa][ea][ab][bb][cb][db][eb]"
+       ";B[ca])",
+       12, "the solver's budget ran out"},
       {"nothing to kill", "(;SZ[19]C[Black to kill.]AB[ca][cb][bc][ac];B[bb])", 200'000,
        "not life and death: no stones to live or to kill"},
       {"stones far from both edges", "(;SZ[19]AB[ee][fe][ef]AW[ge][gf][fg];B[ff])", 200'000,
@@ -148,3 +154,18 @@ TEST(LibraryBuild, BookTitles) {
 }
 
 }  // namespace
+TEST(LibraryBuild, AFewUnjudgedFirstMovesAreJudgedAgainWithALargerBudget) {
+  // The built-in one-one point: its pass takes more than 160 nodes to judge. At 140 a search the
+  // problem is proved with the pass alone unjudged, and eight times that judges it; at 20, six
+  // moves are left, and the pass still is at eight times 20.
+  const std::string oneOnePoint =
+      "(;SZ[19]C[Black to live.]AB[bb][cb][db][ac][bc][cc]AW[fa][eb][fb][dc][ec][fc][ad][bd][cd]"
+      "[dd];B[aa]C[Correct])";
+  const library::Outcome judged = build(oneOnePoint, 140);
+  EXPECT_TRUE(judged.kept) << judged.category << ": " << judged.reason;
+  const library::Outcome left = build(oneOnePoint, 20);
+  EXPECT_FALSE(left.kept);
+  EXPECT_EQ(left.category, "the solver's budget ran out");
+  EXPECT_NE(left.reason.find("first moves left unjudged: pass ("), std::string::npos)
+      << left.reason;
+}

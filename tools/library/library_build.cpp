@@ -15,6 +15,9 @@ namespace {
 // Writing one problem's tree may search this many times a search's budget: a tree on a large
 // area, where each of its nodes proves every move there, took over ten minutes on one problem.
 constexpr std::int64_t treeBudgets = 250;
+// At most this many first moves left unjudged are judged again, with this many times the budget.
+constexpr int retriedMoves = 8;
+constexpr std::int64_t retriedBudgets = 8;
 
 Outcome leftOut(int index, const std::string& category, const std::string& reason) {
   Outcome out;
@@ -55,6 +58,13 @@ bool sameNodes(const std::vector<ProblemNode>& a, const std::vector<sgfimport::I
       return false;
   }
   return true;
+}
+
+int unjudgedMoves(const solver::Solution& solution) {
+  int count = 0;
+  for (const solver::FirstMove& m : solution.firstMoves)
+    count += m.verdict == solver::Verdict::unknown ? 1 : 0;
+  return count;
 }
 
 }  // namespace
@@ -193,7 +203,18 @@ Outcome buildProblem(const sgfimport::ImportedProblem& p, const std::string& tit
     judging.writeTree = false;
     solver::Solution solution;
     std::string error;
-    if (!solver::solve(setup, t.goal, judging, solution, error)) {
+    bool posed = solver::solve(setup, t.goal, judging, solution, error);
+    // A few first moves the budget left unjudged are judged again, once, with a larger one: the
+    // problem is proved, and they are all that keeps it out. The larger budget then holds for
+    // its tree and its check too.
+    if (const int unknown = unjudgedMoves(solution);
+        posed && unknown > 0 && unknown <= retriedMoves) {
+      judging.budget.nodes *= retriedBudgets;
+      posed = solver::solve(setup, t.goal, judging, solution, error);
+    }
+    solver::SolveOptions writing = full;
+    writing.budget = judging.budget;
+    if (!posed) {
       lastCategory = notPosedCategory(error);
       lastReason = error;
       continue;
@@ -252,7 +273,7 @@ Outcome buildProblem(const sgfimport::ImportedProblem& p, const std::string& tit
       disagrees = "the book plays " + moveName(bookFirst) + ", which the solver proves wrong (" +
                   moves + ")";
     }
-    if (!solver::solve(setup, t.goal, full, solution, error)) {
+    if (!solver::solve(setup, t.goal, writing, solution, error)) {
       lastCategory = notPosedCategory(error);
       lastReason = error;
       continue;
@@ -260,7 +281,7 @@ Outcome buildProblem(const sgfimport::ImportedProblem& p, const std::string& tit
     if (!solution.everyDefence && solution.treeOutOfBudget) {
       lastCategory = "the solver's budget ran out";
       lastReason = goalText + ": writing the tree took more than " +
-                   std::to_string(full.treeNodes) + " nodes";
+                   std::to_string(writing.treeNodes) + " nodes";
       continue;
     }
     if (!solution.everyDefence) {
@@ -318,9 +339,16 @@ Outcome buildProblem(const sgfimport::ImportedProblem& p, const std::string& tit
     // verdict hangs on that area, the problem is not proved as the trainer poses it.
     const record::Problem shipped = record::fromImported(back.problems[0]);
     solver::TreeCheck check;
-    if (!solver::checkTree(record::setupOf(shipped), t.goal, shipped.nodes, budget, check, error) ||
+    if (!solver::checkTree(record::setupOf(shipped), t.goal, shipped.nodes, judging.budget, check,
+                           error) ||
         !check.disagreements.empty()) {
-      lastCategory = "the proof depends on the area the solver reads";
+      // Where every line the check disagrees on is one its budget left unknown, the budget ran
+      // out; a verdict that differs is the area's doing.
+      bool allUnknown = !check.disagreements.empty();
+      for (const solver::Disagreement& d : check.disagreements)
+        allUnknown = allUnknown && d.outOfBudget;
+      lastCategory = allUnknown ? "the solver's budget ran out"
+                                : "the proof depends on the area the solver reads";
       lastReason = goalText + ": the written tree checked on its own moves' area: " +
                    (check.disagreements.empty() ? error
                                                 : solver::lineText(check.disagreements[0].line) +
