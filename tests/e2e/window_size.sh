@@ -39,6 +39,9 @@ for case in "240x320 2 0 opens 480x640" "480x274 2 0 opens 960x548" "240x320 3 0
   "240x320 2 1 opens 480x764" "240x320 1 1 opens 240x412" "240x330 2 0 opens 480x660" \
   "240x330 2 1 refused 480x784"; do
   read -r screen scale panel verdict size <<<"$case"
+  # A name of its own for each case: a copy just ended may still hold the last one's for a moment,
+  # and the next would then hand its start to it and end without a window.
+  export ZANDREL_INSTANCE="zandrel-size-$$-$RANDOM-$screen-$scale-$panel"
   ZANDREL_SCREEN=$screen ZANDREL_SCALE=$scale ZANDREL_PANEL=$panel timeout -s KILL 20 "$zandrel" \
     >"$outdir/out" 2>"$outdir/err" &
   pid=$!
