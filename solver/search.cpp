@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -450,6 +451,70 @@ std::uint32_t Search::work(const Position& position, int prover, int koMaster) {
   configKey_ = stoneKey(prover, 0) ^ (koMaster != 0 ? stoneKey(koMaster, stride - 1) : 0);
   Entry e;
   return find(keyOf(position), e) ? e.work : 0;
+}
+
+std::int64_t Search::proofSize(const Position& position, int prover, int koMaster) {
+  prover_ = prover;
+  koMaster_ = koMaster;
+  configKey_ = stoneKey(prover, 0) ^ (koMaster != 0 ? stoneKey(koMaster, stride - 1) : 0);
+  std::unordered_set<std::uint64_t> seen;
+  const std::int64_t size = proofBelow(position, 0, seen);
+  return size < 0 ? 0 : size;
+}
+
+std::int64_t Search::proofBelow(const Position& position, int depth,
+                                std::unordered_set<std::uint64_t>& seen) {
+  // A position met on two lines is one position of the proof.
+  if (!seen.insert(keyOf(position)).second) return 0;
+  // The ends as the search sees them (life looked for where it looks for it).
+  const int winner = winnerAt(position, depth == 0 || position.toMove == problem_.attacker);
+  if (winner != 0) return winner == prover_ ? 1 : -1;
+  if (depth >= maxDepth) return -1;
+  int moves[maxRegionPoints + 1];
+  const int count = orderMoves(position, moves);
+  const bool proverMoves = position.toMove == prover_;
+  std::int64_t size = 1;
+  int best = -1;
+  std::uint32_t bestWork = 0;
+  for (int i = 0; i < count; ++i) {
+    Position child = position;
+    if (!rules_.play(child, moves[i], koMaster_)) continue;
+    int fixedWinner = 0;
+    if (moves[i] == passMove && (position.lastPassed || position.toMove == problem_.attacker))
+      fixedWinner = problem_.defender;
+    else if (child.stones[problem_.defender] == 0)
+      fixedWinner = problem_.attacker;
+    // An end of the game is the cheapest entry to replace in the table, so it is looked at
+    // again rather than looked up.
+    else
+      fixedWinner = winnerAt(child, child.toMove == problem_.attacker);
+    if (proverMoves) {
+      if (fixedWinner == prover_) return size + 1;  // an end of the game in one move
+      Entry e;
+      if (fixedWinner == 0 && find(keyOf(child), e) && e.pn == 0 &&
+          (best < 0 || e.work < bestWork)) {
+        best = moves[i];
+        bestWork = e.work;
+      }
+    } else if (fixedWinner == prover_) {
+      size += 1;
+    } else {
+      Entry e;
+      if (fixedWinner != 0 || !find(keyOf(child), e) || e.pn != 0) return -1;
+      const std::int64_t below = proofBelow(child, depth + 1, seen);
+      if (below < 0) return -1;
+      size += below;
+    }
+  }
+  if (proverMoves) {
+    if (best < 0) return -1;
+    Position child = position;
+    rules_.play(child, best, koMaster_);
+    const std::int64_t below = proofBelow(child, depth + 1, seen);
+    if (below < 0) return -1;
+    size += below;
+  }
+  return size;
 }
 
 std::vector<int> Search::winningMoves(const Position& position, int prover, int koMaster) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "solver/position.h"
@@ -50,6 +51,12 @@ class Search {
   std::vector<int> legalMoves(const Position& position);
   // The work the table holds for a position (0 when unknown): a rough size of its proof.
   std::uint32_t work(const Position& position, int prover, int koMaster);
+
+  // The positions of a proof of the prover's win read back from the table: at the prover's
+  // turns its cheapest proven move, at the opponent's every legal move. 0 when the table does
+  // not hold a whole proof (the position is not proven, or entries were replaced). How small a
+  // proof is beside the nodes it took to find shows how much of a search was spent elsewhere.
+  std::int64_t proofSize(const Position& position, int prover, int koMaster);
 
   // Whether the game is over at the position, and if so who reached the goal: the winner's
   // colour, or 0 when it goes on. Life is looked for only with `lookForLife`.
@@ -117,6 +124,9 @@ class Search {
   Numbers mid(const Position& position, int depth, std::uint32_t thresholdPn,
               std::uint32_t thresholdDn);
   bool outOfBudget();
+  // proofSize below the position at the depth; -1 where the table's proof is broken off.
+  std::int64_t proofBelow(const Position& position, int depth,
+                          std::unordered_set<std::uint64_t>& seen);
 
   const Problem& problem_;
   Rules rules_;

@@ -371,11 +371,18 @@ bool solve(const Setup& setup, Goal goal, const SolveOptions& options, Solution&
   // position's spreads over every first move alike while none stands out). Only then: what the
   // table holds decides the tree's answers, and a judged position keeps the tree it had.
   solution.verdict = search->judge(root);
+  if (solution.verdict == Verdict::correct)
+    solution.proofSize = search->proofSize(root, blackCell, whiteCell);
+  else if (solution.verdict == Verdict::wrong)
+    solution.proofSize = search->proofSize(root, whiteCell, blackCell);
   if (const int book = options.preferred.empty() ? -1 : toCell(options.preferred[0]);
       solution.verdict == Verdict::unknown && book >= 0)
     if (Position child = root; search->rules().play(child, book, 0) &&
-                               search->prove(child, blackCell, whiteCell) == Outcome::proven)
+                               search->prove(child, blackCell, whiteCell) == Outcome::proven) {
       solution.verdict = Verdict::correct;
+      const std::int64_t below = search->proofSize(child, blackCell, whiteCell);
+      solution.proofSize = below > 0 ? below + 1 : 0;
+    }
   if (options.judgeFirstMoves || options.writeTree) {
     for (const int move : search->legalMoves(root)) {
       Position child = root;

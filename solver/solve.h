@@ -48,8 +48,11 @@ struct Solution {
   int refutations = 0;                 // wrong first moves shown with White's winning reply
   std::vector<std::string> notes;      // what the model assumed for this problem
   std::int64_t searched = 0;           // nodes
-  int regionSize = 0;                  // points the search may play
-  int emptyPoints = 0;                 // of them, empty at the start
+  // Positions of the proof the verdict rests on (correct: Black's, wrong: White's), read back
+  // from the search's table; 0 for ko and unknown, or where the table no longer holds it whole.
+  std::int64_t proofSize = 0;
+  int regionSize = 0;   // points the search may play
+  int emptyPoints = 0;  // of them, empty at the start
 };
 
 struct SolveOptions {

@@ -26,9 +26,11 @@ const char* const usage =
     "                             [--count N] [--every N] [--empty-max N] FILE.sgf...\n"
     "Judges every problem the importer can make a record of, each search limited to S seconds\n"
     "(default 1), or to N nodes with --nodes (then without a time limit unless --seconds is\n"
-    "given too: node counts do not follow the machine's load); with --trees also writes each "
-    "proven tree and counts its nodes. --from and\n"
-    "--count take a slice of the problems, in order over all files; --every N every Nth of them.\n"
+    "given too: node counts do not follow the machine's load). A decided problem's line ends\n"
+    "with the size of its proof (\"proof N\", positions) where the table holds it whole: the\n"
+    "nodes searched beyond it went to lines the proof does not need. --trees also writes each\n"
+    "proven tree and counts its nodes. --from and --count take a slice of the problems, in\n"
+    "order over all files; --every N every Nth of them.\n"
     "--regions draws each problem's region as the solver poses it (X O stones, + empty, # walls).\n"
     "--empty-max N leaves out problems whose regions (for either goal) have more than N empty\n"
     "points, before any search.\n";
@@ -207,6 +209,7 @@ int main(int argc, char** argv) {
               std::to_string(solution.emptyPoints) + " " + solver::goalName(goal) + " " +
               solver::verdictName(solution.verdict) + " " + std::to_string(spent) + "s " +
               std::to_string(solution.searched) + " nodes";
+      if (solution.proofSize > 0) line += " proof " + std::to_string(solution.proofSize);
       if (trees && solution.verdict == solver::Verdict::correct) {
         options.writeTree = true;
         options.preferred = bookLine;

@@ -592,6 +592,7 @@ TEST(SolverRules, AgreeWithTheTrainersOnRandomPlay) {
 TEST(SolverOracle, AgreesWithAnExhaustiveSearchOnTinyCorners) {
   std::mt19937 random(7);
   int compared = 0, kos = 0;
+  std::int64_t proofs = 0;
   for (int round = 0; round < 4000 && compared < 300; ++round) {
     oracle::Game game;
     game.width = 3 + static_cast<int>(random() % 3);
@@ -652,6 +653,17 @@ TEST(SolverOracle, AgreesWithAnExhaustiveSearchOnTinyCorners) {
     const Verdict whole = after(setup, goal, {});
     EXPECT_EQ(whole, toVerdict(oracle::judge(game))) << game.cells;
     kos += whole == Verdict::ko;
+    // A decided position's proof can be read back whole from the table: the search's ends,
+    // passes and captures seen the same way, and no entry of the proof missing.
+    if (whole == Verdict::correct || whole == Verdict::wrong) {
+      solver::SolveOptions quick;
+      quick.judgeFirstMoves = false;
+      quick.writeTree = false;
+      solver::Solution solution;
+      ASSERT_TRUE(solver::solve(setup, goal, quick, solution, error));
+      EXPECT_GT(solution.proofSize, 0) << game.cells;
+      proofs += solution.proofSize;
+    }
     for (int move = 0; move <= game.width * game.height; ++move) {
       const oracle::Result expected = oracle::judgeAfter(game, move);
       if (expected == oracle::Result::illegal) continue;
@@ -666,6 +678,7 @@ TEST(SolverOracle, AgreesWithAnExhaustiveSearchOnTinyCorners) {
   }
   EXPECT_EQ(compared, 300);
   RecordProperty("kos", kos);
+  RecordProperty("proofPositions", static_cast<int>(proofs));
 }
 
 }  // namespace
