@@ -20,6 +20,11 @@ constexpr int maxDepth = 160;
 constexpr int offsets[4] = {1, -1, stride, -stride};
 // The first proof number of a move looked at only when the others fail.
 constexpr std::uint32_t lateMove = 16;
+// The most nodes a copy of a sibling's solution may take: a few times what finding it took, as
+// a copy that fails is work lost.
+std::uint32_t simulationBudget(std::uint32_t work) {
+  return std::max<std::uint32_t>(work * 4, 16);
+}
 // Room beside the defender's stones that makes its life about as likely as its death.
 constexpr int roomForLife = 10;
 
@@ -380,6 +385,10 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
     f.dn[best] = result.dn;
     f.lean[best] = result.lean;
     work = add(work, result.work);
+    // Where every child must be settled the same way, the others may fall as this one did.
+    if (proverMoves ? result.dn == 0 && result.lean == clean : result.pn == 0)
+      simulateSiblings(position, depth, best, proverMoves ? opponent(prover_) : prover_,
+                       simulationBudget(result.work));
   }
   path_.pop_back();
   --onPath_[position.stoneHash & pathFilterMask];
@@ -402,6 +411,123 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
   }
   if (!aborted_) store(key, pn, dn, work, lean != clean);
   return Numbers{pn, dn, work, lean};
+}
+
+int Search::settled(const Position& parent, const Position& child, int move, int winner,
+                    std::uint32_t& work) {
+  work = 1;
+  int end = 0;
+  if (move == passMove && (parent.lastPassed || parent.toMove == problem_.attacker))
+    end = problem_.defender;
+  else if (child.stones[problem_.defender] == 0)
+    end = problem_.attacker;
+  else if (onPath_[child.stoneHash & pathFilterMask] != 0 &&
+           std::find(path_.begin(), path_.end(), child.stoneHash) != path_.end())
+    return -1;  // a cycle: never carried over, either way
+  if (end != 0) return end == winner ? 2 : -1;
+  // The table before the game's end: the ends mid met are in it, and looking is cheaper.
+  if (Entry e; find(keyOf(child), e)) {
+    work = e.work;
+    const bool proved = e.pn == 0, disproved = e.dn == 0 && !e.onPath;
+    if (winner == prover_ ? proved : disproved) return 1;
+    if (winner == prover_ ? disproved : proved) return -1;
+    return 0;
+  }
+  end = winnerAt(child, child.toMove == problem_.attacker);
+  return end == 0 ? 0 : end == winner ? 2 : -1;
+}
+
+bool Search::simulate(const Position& x, const Position& y, int a, int b, int depth, int winner,
+                      std::int64_t& budget) {
+  if (--budget < 0 || depth >= maxDepth || outOfBudget()) return false;
+  ++callNodes_;
+  ++totalNodes_;
+  const std::int64_t before = budget;
+  auto swapped = [&](int move) { return move == a ? b : move == b ? a : move; };
+  int moves[maxRegionPoints + 1];
+  const int count = orderMoves(y, moves);
+  path_.push_back(y.stoneHash);
+  ++onPath_[y.stoneHash & pathFilterMask];
+  Position xc = x, yc = y;
+  std::uint32_t work = 0;
+  bool held = true;
+  if (y.toMove == winner) {
+    // A move already settled at y; else the one that wins at x, copied.
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i) {
+      if (rules_.play(yc, moves[i], koMaster_)) found = settled(y, yc, moves[i], winner, work) > 0;
+      rules_.assign(yc, y);
+    }
+    if (!found) {
+      int xMoves[maxRegionPoints + 1];
+      const int xCount = orderMoves(x, xMoves);
+      int chosen = -1;
+      std::uint32_t least = 0;
+      for (int i = 0; i < xCount; ++i) {
+        if (rules_.play(xc, xMoves[i], koMaster_) && settled(x, xc, xMoves[i], winner, work) == 1 &&
+            (chosen < 0 || work < least)) {
+          chosen = xMoves[i];
+          least = work;
+        }
+        rules_.assign(xc, x);
+      }
+      held = chosen >= 0 && rules_.play(xc, chosen, koMaster_) &&
+             rules_.play(yc, swapped(chosen), koMaster_) &&
+             settled(y, yc, swapped(chosen), winner, work) == 0 &&
+             simulate(xc, yc, a, b, depth + 1, winner, budget);
+    }
+  } else {
+    // Every move of the loser's: those the table or the end settles first, so that a line that
+    // cannot carry over stops the copy before any is followed.
+    int open[maxRegionPoints + 1];
+    int openCount = 0;
+    for (int i = 0; i < count && held; ++i) {
+      if (rules_.play(yc, moves[i], koMaster_)) {
+        const int r = settled(y, yc, moves[i], winner, work);
+        if (r < 0) held = false;
+        if (r == 0) open[openCount++] = moves[i];
+      }
+      rules_.assign(yc, y);
+    }
+    for (int i = 0; i < openCount && held; ++i) {
+      const int m = swapped(open[i]);
+      held = rules_.play(xc, m, koMaster_) && settled(x, xc, m, winner, work) > 0 &&
+             rules_.play(yc, open[i], koMaster_) &&
+             simulate(xc, yc, a, b, depth + 1, winner, budget);
+      rules_.assign(xc, x);
+      rules_.assign(yc, y);
+    }
+  }
+  path_.pop_back();
+  --onPath_[y.stoneHash & pathFilterMask];
+  if (held && !aborted_) {
+    const std::uint32_t size =
+        static_cast<std::uint32_t>(std::min<std::int64_t>(before - budget + 1, infinity - 1));
+    store(keyOf(y), winner == prover_ ? 0 : infinity, winner == prover_ ? infinity : 0, size);
+  }
+  return held && !aborted_;
+}
+
+void Search::simulateSiblings(const Position& position, int depth, int solvedChild, int winner,
+                              std::uint32_t budget) {
+  Frame& f = frames_[static_cast<std::size_t>(depth)];
+  Position x = position, y = position;
+  const int a = f.moves[solvedChild];
+  if (a == passMove || !rules_.play(x, a, koMaster_)) return;
+  for (int i = 0; i < f.count; ++i) {
+    if (i == solvedChild || f.fixed[i] || f.pn[i] == 0 || f.dn[i] == 0) continue;
+    const int b = f.moves[i];
+    rules_.assign(y, position);
+    if (b == passMove || !rules_.play(y, b, koMaster_)) continue;
+    std::uint32_t work = 0;
+    const int r = settled(position, y, b, winner, work);
+    std::int64_t left = budget;
+    if (r > 0 || (r == 0 && simulate(x, y, a, b, depth + 1, winner, left))) {
+      f.pn[i] = winner == prover_ ? 0 : infinity;
+      f.dn[i] = winner == prover_ ? infinity : 0;
+      f.lean[i] = clean;
+    }
+  }
 }
 
 Outcome Search::prove(const Position& position, int prover, int koMaster) {

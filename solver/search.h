@@ -124,6 +124,23 @@ class Search {
   Numbers mid(const Position& position, int depth, std::uint32_t thresholdPn,
               std::uint32_t thresholdDn);
   bool outOfBudget();
+  // How the table or the game's end settles a child of a node for `winner`, as mid reads it: 2
+  // an end won by the winner, 1 a solution for it in the table, -1 settled against it (or a
+  // cycle), 0 open. `work` is the table's work for a solution.
+  int settled(const Position& parent, const Position& child, int move, int winner,
+              std::uint32_t& work);
+  // After a child of the node at `depth` is settled for `winner`, where every child must be
+  // settled so: tries to settle each open sibling by copying the settled child's solution
+  // (Kawano's simulation). Updates the frame's numbers of those it settles.
+  void simulateSiblings(const Position& position, int depth, int solvedChild, int winner,
+                        std::uint32_t budget);
+  // Whether `y` is won for `winner` the way `x` is in the table: the winner's moves copied from
+  // x's solution, each of the loser's moves at y answered as the same move at x is. Stores the
+  // positions it settles; false as soon as a line does not carry over, or `budget` runs out.
+  // y differs from x by the loser's move `b` where x has `a`: a move on one of the two points is
+  // copied onto the other, so that the two lines stay the same position once both are played.
+  bool simulate(const Position& x, const Position& y, int a, int b, int depth, int winner,
+                std::int64_t& budget);
   // proofSize below the position at the depth; -1 where the table's proof is broken off.
   std::int64_t proofBelow(const Position& position, int depth,
                           std::unordered_set<std::uint64_t>& seen);
