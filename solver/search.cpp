@@ -317,6 +317,7 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
       f.pn[at] = std::max<std::uint32_t>(ownEye ? lateMove : 1, 1 + 2 * cramped);
       f.dn[at] = 1 + 2 * std::max(0, roomForLife - cramped);
       prefetch(f.keys[at]);
+      if (opponentsWins_ != 0) prefetch(f.keys[at] ^ opponentsWins_);
     }
     if (fixedWinner != 0) {
       f.pn[at] = fixedWinner == prover_ ? 0 : infinity;
@@ -328,12 +329,18 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
   // cache, and waiting for each in turn was most of a node's time.
   // A disproof found on another path may have leaned on that path's positions (a cycle back to
   // one counts as the prover's loss): it is searched again here rather than believed.
-  for (int i = 0; i < f.count; ++i)
-    if (!f.fixed[i])
-      if (Entry e; find(f.keys[i], e) && !(e.dn == 0 && e.onPath)) {
+  for (int i = 0; i < f.count; ++i) {
+    if (f.fixed[i]) continue;
+    if (Entry e; find(f.keys[i], e)) {
+      if (!(e.dn == 0 && e.onPath)) {
         f.pn[i] = e.pn;
         f.dn[i] = e.dn;
       }
+    } else if (opponentsWins_ != 0 && find(f.keys[i] ^ opponentsWins_, e) && e.pn == 0) {
+      f.pn[i] = infinity;
+      f.dn[i] = 0;
+    }
+  }
   std::uint32_t work = 1;
   std::uint32_t pn = 0, dn = 0;
   for (;;) {
@@ -534,6 +541,11 @@ Outcome Search::prove(const Position& position, int prover, int koMaster) {
   prover_ = prover;
   koMaster_ = koMaster;
   configKey_ = stoneKey(prover, 0) ^ (koMaster != 0 ? stoneKey(koMaster, stride - 1) : 0);
+  searched_ |= 1u << (prover * 3 + koMaster);
+  const int other = opponent(prover);
+  opponentsWins_ = (searched_ & (1u << (other * 3 + prover))) == 0
+                       ? 0
+                       : configKey_ ^ stoneKey(other, 0) ^ stoneKey(prover, stride - 1);
   path_.clear();
   std::fill(std::begin(onPath_), std::end(onPath_), std::uint8_t{0});
   callNodes_ = 0;
@@ -544,6 +556,8 @@ Outcome Search::prove(const Position& position, int prover, int koMaster) {
     if (Entry e; find(key, e)) {
       if (e.pn == 0) return Outcome::proven;
       if (e.dn == 0) return Outcome::disproven;
+    } else if (opponentsWins_ != 0 && find(key ^ opponentsWins_, e) && e.pn == 0) {
+      return Outcome::disproven;
     }
     if (aborted_) return Outcome::unknown;
     mid(position, 0, infinity, infinity);

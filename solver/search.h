@@ -158,6 +158,12 @@ class Search {
   int prover_ = blackCell;
   int koMaster_ = 0;
   std::uint64_t configKey_ = 0;
+  // The prover's opponent's wins when the prover wins every ko are the prover's losses under
+  // any ko rule; the table holds such wins once that search has run. A key of this search's
+  // and this mask give that search's key for the same position; 0 before that search has run.
+  std::uint64_t opponentsWins_ = 0;
+  // The (prover, ko master) pairs searched so far, as bits.
+  unsigned searched_ = 0;
   std::int64_t budgetNodes_ = 20'000'000;
   double budgetSeconds_ = 0;
   std::int64_t callNodes_ = 0;
