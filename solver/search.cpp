@@ -243,7 +243,7 @@ bool Search::outOfBudget() {
 }
 
 Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t thresholdPn,
-                            std::uint32_t thresholdDn) {
+                            std::uint32_t thresholdDn, int room) {
   ++callNodes_;
   ++totalNodes_;
   const std::uint64_t key = keyOf(position);
@@ -262,7 +262,7 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
   path_.push_back(position.stoneHash);
   ++onPath_[position.stoneHash & pathFilterMask];
   f.count = 0;
-  const int room = defenderRoom(position);
+  if (room < 0) room = defenderRoom(position);
   // One copy for all the children, of the cells a stone can reach: each move is played on it
   // and taken back.
   Position& child = f.child;
@@ -312,6 +312,7 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
                 ++childRoom;
         }
       }
+      f.room[at] = childRoom;
       const int cramped =
           prover_ == problem_.attacker ? childRoom : std::max(0, roomForLife - childRoom);
       f.pn[at] = std::max<std::uint32_t>(ownEye ? lateMove : 1, 1 + 2 * cramped);
@@ -386,7 +387,7 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
                     : static_cast<std::uint32_t>(thresholdPn - (pn - f.pn[best]));
     }
     rules_.play(child, f.moves[best], koMaster_);
-    const Numbers result = mid(child, depth + 1, childPn, childDn);
+    const Numbers result = mid(child, depth + 1, childPn, childDn, f.room[best]);
     rules_.assign(child, position);
     f.pn[best] = result.pn;
     f.dn[best] = result.dn;

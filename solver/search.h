@@ -89,6 +89,7 @@ class Search {
     std::uint32_t dn[maxRegionPoints + 1];
     bool fixed[maxRegionPoints + 1];
     int lean[maxRegionPoints + 1];
+    int room[maxRegionPoints + 1];  // the child's defenderRoom, counted from the node's
     int count;
     Position child;  // each child in turn; a position of the problem from the start
   };
@@ -121,8 +122,9 @@ class Search {
     int lean = clean;  // a disproof's shallowest depth of the path it holds for only (see mid)
   };
   // One df-pn step: searches below the position until its numbers reach a threshold.
+  // `room` is the position's defenderRoom, or -1 to count it here.
   Numbers mid(const Position& position, int depth, std::uint32_t thresholdPn,
-              std::uint32_t thresholdDn);
+              std::uint32_t thresholdDn, int room = -1);
   bool outOfBudget();
   // How the table or the game's end settles a child of a node for `winner`, as mid reads it: 2
   // an end won by the winner, 1 a solution for it in the table, -1 settled against it (or a
