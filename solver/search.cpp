@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <unordered_set>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -112,6 +113,11 @@ Search::Search(const Problem& problem, int tableBits)
 void Search::setBudget(std::int64_t nodes, double seconds) {
   budgetNodes_ = nodes;
   budgetSeconds_ = seconds;
+}
+
+void Search::setProgress(std::function<void(std::int64_t)> progress, std::int64_t every) {
+  progress_ = std::move(progress);
+  progressEvery_ = std::max<std::int64_t>(1, every);
 }
 
 std::uint64_t Search::keyOf(const Position& position) const {
@@ -244,8 +250,7 @@ bool Search::outOfBudget() {
 
 Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t thresholdPn,
                             std::uint32_t thresholdDn, int room) {
-  ++callNodes_;
-  ++totalNodes_;
+  countNode();
   const std::uint64_t key = keyOf(position);
   // The attacker's moves never make the defender unconditionally alive, so life is looked for
   // only after the defender's.
@@ -448,8 +453,7 @@ int Search::settled(const Position& parent, const Position& child, int move, int
 bool Search::simulate(const Position& x, const Position& y, int a, int b, int depth, int winner,
                       std::int64_t& budget) {
   if (--budget < 0 || depth >= maxDepth || outOfBudget()) return false;
-  ++callNodes_;
-  ++totalNodes_;
+  countNode();
   const std::int64_t before = budget;
   auto swapped = [&](int move) { return move == a ? b : move == b ? a : move; };
   int moves[maxRegionPoints + 1];

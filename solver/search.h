@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -36,6 +37,8 @@ class Search {
 
   // The most nodes (and seconds of processor time, 0 for no limit) one call of prove() may spend.
   void setBudget(std::int64_t nodes, double seconds = 0);
+  // Called with nodes() after every `every` nodes, for a long search's progress.
+  void setProgress(std::function<void(std::int64_t)> progress, std::int64_t every = 1 << 20);
   std::int64_t budgetNodes() const { return budgetNodes_; }
   double budgetSeconds() const { return budgetSeconds_; }
 
@@ -126,6 +129,11 @@ class Search {
   Numbers mid(const Position& position, int depth, std::uint32_t thresholdPn,
               std::uint32_t thresholdDn, int room = -1);
   bool outOfBudget();
+  // Counts a node searched, and tells the progress when its time has come.
+  void countNode() {
+    ++callNodes_;
+    if (++totalNodes_ % progressEvery_ == 0 && progress_) progress_(totalNodes_);
+  }
   // How the table or the game's end settles a child of a node for `winner`, as mid reads it: 2
   // an end won by the winner, 1 a solution for it in the table, -1 settled against it (or a
   // cycle), 0 open. `work` is the table's work for a solution.
@@ -170,6 +178,8 @@ class Search {
   double budgetSeconds_ = 0;
   std::int64_t callNodes_ = 0;
   std::int64_t totalNodes_ = 0;
+  std::function<void(std::int64_t)> progress_;
+  std::int64_t progressEvery_ = 1 << 20;
   std::clock_t started_ = 0;  // processor time: a busy machine does not shrink a budget
   bool aborted_ = false;
 };

@@ -365,6 +365,7 @@ bool solve(const Setup& setup, Goal goal, const SolveOptions& options, Solution&
   auto search =
       std::make_unique<Search>(*problem, tableBitsFor(*problem, options.budget, options.writeTree));
   search->setBudget(options.budget.nodes, options.budget.seconds);
+  search->setProgress(options.budget.progress);
   const Position& root = problem->start;
   // Where the whole position's search runs out, the book's first move is proved alone: when it
   // reaches the goal so does the problem, and its one search is spared the others' (the whole
@@ -446,6 +447,7 @@ bool checkTree(const Setup& setup, std::optional<Goal> goal, const std::vector<P
     problem = std::move(p);
     search = std::make_unique<Search>(*problem, tableBitsFor(*problem, budget));
     search->setBudget(budget.nodes, budget.seconds);
+    search->setProgress(budget.progress);
     return true;
   };
   if (goal) {
@@ -570,6 +572,7 @@ Verdict judgeLine(const Setup& setup, Goal goal, const Line& line, const Budget&
     return Verdict::unknown;
   auto search = std::make_unique<Search>(*problem, tableBitsFor(*problem, budget));
   search->setBudget(budget.nodes, budget.seconds);
+  search->setProgress(budget.progress);
   Position position = problem->start;
   for (std::size_t i = 0; i < line.size(); ++i) {
     const int move = toCell(line[i]);

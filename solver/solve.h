@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ struct Setup {
 struct Budget {
   std::int64_t nodes = 20'000'000;
   double seconds = 0;  // 0: no limit
+  // Told the nodes searched so far, now and then (about a million apart): a long search's
+  // progress. Empty for none.
+  std::function<void(std::int64_t)> progress;
 };
 
 struct FirstMove {

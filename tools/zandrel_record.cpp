@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -457,9 +458,49 @@ bool takeBudget(std::vector<std::string>& arguments, solver::Budget& budget) {
   return true;
 }
 
+// A long search's progress on a terminal: one line on stderr, written over in place and cleared
+// when the problem is done. Nothing where stderr is a file or a pipe, so logs stay as they were.
+class ProgressLine {
+ public:
+  ProgressLine() : shown_(isatty(STDERR_FILENO) != 0) {}
+  ~ProgressLine() { end(); }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  // The budget's searches for the problem at `place` report here.
+  void begin(solver::Budget& budget, const std::string& place) {
+    end();
+    if (!shown_) return;
+    place_ = place;
+    started_ = std::chrono::steady_clock::now();
+    budget.progress = [this](std::int64_t nodes) { show(nodes); };
+  }
+  void end() {
+    if (!written_) return;
+    std::cerr << "\r\033[K" << std::flush;
+    written_ = false;
+  }
+
+ private:
+  void show(std::int64_t nodes) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::steady_clock::now() - started_)
+                             .count();
+    std::cerr << '\r' << place_ << "searching: " << nodes / 1'000'000 << " million nodes, "
+              << seconds << " s\033[K" << std::flush;
+    written_ = true;
+  }
+
+  bool shown_;
+  bool written_ = false;
+  std::string place_;
+  std::chrono::steady_clock::time_point started_;
+};
+
 int solveFiles(std::vector<std::string> files) {
   solver::Budget budget;
   if (!takeBudget(files, budget)) return 2;
+  ProgressLine progress;
   std::string out;
   bool ok = true;
   for (const std::string& path : files) {
@@ -494,7 +535,10 @@ int solveFiles(std::vector<std::string> files) {
           if (change.rfind("the main line alone", 0) == 0)
             std::cerr << place << "note: " << change << '\n';
         record::Solved solved;
-        if (!record::solveImported(p, budget, solved, error)) {
+        progress.begin(budget, place);
+        const bool solvedOne = record::solveImported(p, budget, solved, error);
+        progress.end();
+        if (!solvedOne) {
           std::cerr << place << "not solved: " << error << '\n';
           ok = false;
           continue;
@@ -520,11 +564,14 @@ int solveFiles(std::vector<std::string> files) {
 
 // One problem proved: its lines on stdout; false when the solver disagrees or cannot decide.
 bool proveOne(const std::string& place, const record::Problem& problem, const std::string& task,
-              const solver::Budget& budget) {
+              const solver::Budget& budget, ProgressLine& progress) {
   solver::TreeCheck check;
   std::string error;
   const std::optional<solver::Goal> goal = solver::goalOfTask(task);
-  if (!solver::checkTree(record::setupOf(problem), goal, problem.nodes, budget, check, error)) {
+  const bool checked =
+      solver::checkTree(record::setupOf(problem), goal, problem.nodes, budget, check, error);
+  progress.end();
+  if (!checked) {
     std::cout << place << "FAIL: cannot prove: " << error << '\n';
     return false;
   }
@@ -549,6 +596,13 @@ bool looksLikeSgf(const std::string& text) {
 int proveAll(std::vector<std::string> arguments) {
   solver::Budget budget;
   if (!takeBudget(arguments, budget)) return 2;
+  ProgressLine progress;
+  // One problem proved, with its progress shown while it runs.
+  auto proveShown = [&](const std::string& place, const record::Problem& problem,
+                        const std::string& task) {
+    progress.begin(budget, place);
+    return proveOne(place, problem, task, budget, progress);
+  };
   bool allGood = true;
   std::vector<std::string> recordArguments;
   for (const std::string& argument : arguments) {
@@ -570,7 +624,7 @@ int proveAll(std::vector<std::string> arguments) {
         const std::string place = argument + ":" + std::to_string(p.at.line) + ":" +
                                   std::to_string(p.at.column) + ": problem " +
                                   std::to_string(p.index) + ": ";
-        allGood = proveOne(place, record::fromImported(p), p.task, budget) && allGood;
+        allGood = proveShown(place, record::fromImported(p), p.task) && allGood;
       }
     } catch (const std::exception& failure) {
       std::cout << argument << ": FAIL: " << failureText(failure) << '\n';
@@ -591,7 +645,7 @@ int proveAll(std::vector<std::string> arguments) {
         allGood = false;
         return;
       }
-      allGood = proveOne(place, contents.problem, "", budget) && allGood;
+      allGood = proveShown(place, contents.problem, "") && allGood;
     } catch (const std::exception& failure) {
       std::cout << place << "FAIL: " << failureText(failure) << '\n';
       allGood = false;

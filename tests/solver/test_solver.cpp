@@ -330,6 +330,28 @@ TEST(SolverVerdicts, AResultThatNeedsAKoIsKoNeverCorrect) {
       << disagreements(check);
 }
 
+// A long search tells its progress now and then, with the nodes searched so far, never more
+// often than asked; and the same search without a listener gives the same verdict.
+TEST(SolverSearch, ReportsProgressEverySoManyNodes) {
+  const solver::Setup setup = diagram(koForLife).setup;
+  solver::Problem problem;
+  std::string error;
+  ASSERT_TRUE(solver::makeProblem(setup.width, setup.height, setup.black, setup.white, {},
+                                  solver::blackCell, problem, error))
+      << error;
+  std::vector<std::int64_t> told;
+  solver::Search search(problem, 14);
+  search.setProgress([&](std::int64_t nodes) { told.push_back(nodes); }, 8);
+  EXPECT_EQ(search.judge(problem.start), Verdict::ko);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.size(), static_cast<std::size_t>(search.nodes() / 8));
+  for (std::size_t i = 0; i < told.size(); ++i) EXPECT_EQ(told[i], 8 * std::int64_t(i + 1));
+
+  solver::Search quiet(problem, 14);
+  EXPECT_EQ(quiet.judge(problem.start), Verdict::ko);
+  EXPECT_EQ(quiet.nodes(), search.nodes());
+}
+
 TEST(SolverCheck, NamesEachDisagreementWithItsLine) {
   const solver::Setup setup = diagram(straightThree).setup;
   struct Case {
