@@ -23,7 +23,8 @@ namespace {
 
 const char* const usage =
     "usage: zandrel-solver-survey [--seconds S] [--nodes N] [--trees] [--regions] [--from N]\n"
-    "                             [--count N] [--every N] [--empty-max N] FILE.sgf...\n"
+    "                             [--count N] [--every N] [--empty-max N] [--empty-min N]\n"
+    "                             FILE.sgf...\n"
     "Judges every problem the importer can make a record of, each search limited to S seconds\n"
     "(default 1), or to N nodes with --nodes (then without a time limit unless --seconds is\n"
     "given too: node counts do not follow the machine's load). A decided problem's line ends\n"
@@ -33,7 +34,7 @@ const char* const usage =
     "order over all files; --every N every Nth of them.\n"
     "--regions draws each problem's region as the solver poses it (X O stones, + empty, # walls).\n"
     "--empty-max N leaves out problems whose regions (for either goal) have more than N empty\n"
-    "points, before any search.\n";
+    "points, before any search; --empty-min N those where a region has fewer than N.\n";
 
 // The fewest empty points the region has for either goal; a large number when neither is posed.
 int fewestEmptyPoints(const solver::Setup& setup) {
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
   bool timed = false;
   long long nodeLimit = 0;
   bool trees = false, regions = false;
-  long from = 0, count = -1, every = 1, emptyMax = -1;
+  long from = 0, count = -1, every = 1, emptyMax = -1, emptyMin = -1;
   std::vector<std::string> files;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else if ((a == "--seconds" || a == "--from" || a == "--count" || a == "--every" ||
-                a == "--empty-max") &&
+                a == "--empty-max" || a == "--empty-min") &&
                i + 1 < args.size()) {
       const double value = std::atof(args[++i].c_str());
       if (a == "--seconds") {
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
       if (a == "--count") count = static_cast<long>(value);
       if (a == "--every") every = std::max(1L, static_cast<long>(value));
       if (a == "--empty-max") emptyMax = static_cast<long>(value);
+      if (a == "--empty-min") emptyMin = static_cast<long>(value);
     } else if (a == "--trees") {
       trees = true;
     } else if (a == "--regions") {
@@ -163,6 +165,7 @@ int main(int argc, char** argv) {
       const record::Problem book = record::fromImported(p);
       const solver::Setup setup = record::setupOf(book);
       if (emptyMax >= 0 && fewestEmptyPoints(setup) > emptyMax) continue;
+      if (emptyMin >= 0 && fewestEmptyPoints(setup) < emptyMin) continue;
       ++problems;
       const solver::Line bookLine = record::firstCorrectLine(book.nodes);
       solver::Budget budget;
