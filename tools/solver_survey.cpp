@@ -2,6 +2,7 @@
 // solver-long`): how many problems it proves within a time limit, how long each took, how large
 // their regions and written trees are. One line a problem on stdout, a summary at the end.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -106,23 +107,31 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--nodes" && i + 1 < args.size()) {
-      nodeLimit = std::atoll(args[++i].c_str());
-      if (nodeLimit <= 0) {
-        std::cerr << "zandrel-solver-survey: --nodes wants a positive number\n";
+    if ((a == "--nodes" || a == "--seconds" || a == "--from" || a == "--count" || a == "--every" ||
+         a == "--empty-max" || a == "--empty-min") &&
+        i + 1 < args.size()) {
+      const std::string& text = args[++i];
+      // A whole number for all but the seconds; a count of nodes or problems at least 1.
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str(), &end);
+      const bool whole = a != "--seconds";
+      const double least = a == "--nodes" || a == "--every" || a == "--count" ? 1 : 0;
+      if (end == text.c_str() || *end != '\0' || !(value >= least) || value > 1e15 ||
+          (whole && value != std::floor(value)) || (!whole && !(value > 0))) {
+        std::cerr << "zandrel-solver-survey: " << a << ": \"" << text << "\" is not "
+                  << (whole ? "a whole number of at least " + std::to_string(int(least))
+                            : std::string("a number of seconds"))
+                  << '\n';
         return 2;
       }
-    } else if ((a == "--seconds" || a == "--from" || a == "--count" || a == "--every" ||
-                a == "--empty-max" || a == "--empty-min") &&
-               i + 1 < args.size()) {
-      const double value = std::atof(args[++i].c_str());
+      if (a == "--nodes") nodeLimit = static_cast<long long>(value);
       if (a == "--seconds") {
         limit = value;
         timed = true;
       }
       if (a == "--from") from = static_cast<long>(value);
       if (a == "--count") count = static_cast<long>(value);
-      if (a == "--every") every = std::max(1L, static_cast<long>(value));
+      if (a == "--every") every = static_cast<long>(value);
       if (a == "--empty-max") emptyMax = static_cast<long>(value);
       if (a == "--empty-min") emptyMin = static_cast<long>(value);
     } else if (a == "--trees") {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # zandrel-record: the catalogue made from its SGF files, the SGF conventions it reads, its check of
-# records, and its refusals of bad input.
+# records, and its refusals of bad input; and zandrel-solver-survey's refusals of bad numbers.
 set -u -o pipefail
 tool=$1
 source=$2
+survey=$3
 fixtures=$source/tests/problems/fixtures
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -337,6 +338,27 @@ expect_same "encode of the book: status" "$status" 0
 
 expect_refusal "solve --seconds without a number" 2 'not a number of seconds' solve --seconds x "$straight"
 expect_refusal "solve of a file that is not SGF" 1 'not an SGF file' solve "$source/problems/catalogue.txt"
+
+# ---- the solver's survey: numbers it cannot use are refused before any search ----
+
+survey_refuses() {
+  local name=$1 pattern=$2
+  shift 2
+  "$survey" "$@" "$straight" >"$work/out" 2>"$work/err"
+  status=$?
+  [ "$status" -eq 2 ] || fail "survey $name: status $status, wanted 2"
+  grep -Eq -- "$pattern" "$work/err" || fail "survey $name: stderr lacks /$pattern/: $(cat "$work/err")"
+  [ ! -s "$work/out" ] || fail "survey $name: wrote to stdout: $(cat "$work/out")"
+}
+survey_refuses "--every of letters" '--every: "abc" is not a whole number of at least 1' --every abc
+survey_refuses "--every 0" 'not a whole number of at least 1' --every 0
+survey_refuses "--nodes of a fraction" '--nodes: "1.5" is not a whole' --nodes 1.5
+survey_refuses "--seconds 0" '--seconds: "0" is not a number of seconds' --seconds 0
+survey_refuses "--from below 0" '--from: "-1" is not a whole number of at least 0' --from -1
+survey_refuses "--empty-max with a tail" '--empty-max: "3x"' --empty-max 3x
+"$survey" --nodes 1000 --empty-min 0 --empty-max 40 "$straight" >"$work/out" 2>"$work/err" ||
+  fail "survey of a small problem: status $?: $(cat "$work/err")"
+grep -q '^problems 1$' "$work/out" || fail "survey of a small problem: $(cat "$work/out")"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)"
