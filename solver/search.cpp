@@ -172,6 +172,15 @@ int Search::winnerAt(const Position& position, bool lookForLife) {
   return 0;
 }
 
+int Search::endsAtOnce(const Position& parent, const Position& child, int move) const {
+  // Two passes end the game with the defender's stones; and after the attacker's pass the
+  // defender can always pass back, so that pass never helps the attacker.
+  if (move == passMove && (parent.lastPassed || parent.toMove == problem_.attacker))
+    return problem_.defender;
+  if (child.stones[problem_.defender] == 0) return problem_.attacker;
+  return 0;
+}
+
 int Search::defenderRoom(const Position& position) const {
   int room = 0;
   for (int i = 0; i < problem_.regionSize; ++i)
@@ -281,17 +290,13 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
     f.moves[at] = moves[i];
     f.fixed[at] = true;
     f.lean[at] = clean;
-    int fixedWinner = 0;
-    if (moves[i] == passMove && (position.lastPassed || position.toMove == problem_.attacker)) {
-      // Two passes end the game with the defender's stones; and after the attacker's pass the
-      // defender can always pass back, so that pass never helps the attacker.
-      fixedWinner = problem_.defender;
-    } else if (child.stones[problem_.defender] == 0) {
-      fixedWinner = problem_.attacker;
-    } else if (const auto again = onPath_[child.stoneHash & pathFilterMask] == 0
-                                      ? path_.end()
-                                      : std::find(path_.begin(), path_.end(), child.stoneHash);
-               depth + 1 >= maxDepth || again != path_.end()) {
+    int fixedWinner = endsAtOnce(position, child, moves[i]);
+    const auto again = fixedWinner != 0 || onPath_[child.stoneHash & pathFilterMask] == 0
+                           ? path_.end()
+                           : std::find(path_.begin(), path_.end(), child.stoneHash);
+    if (fixedWinner != 0) {
+      // the game's end: its winner below
+    } else if (depth + 1 >= maxDepth || again != path_.end()) {
       fixedWinner = opponent(prover_);  // a cycle, or too deep: never part of a proof
       f.lean[at] = again != path_.end() ? static_cast<int>(again - path_.begin()) : 0;
     } else {
@@ -429,13 +434,9 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
 int Search::settled(const Position& parent, const Position& child, int move, int winner,
                     std::uint32_t& work) {
   work = 1;
-  int end = 0;
-  if (move == passMove && (parent.lastPassed || parent.toMove == problem_.attacker))
-    end = problem_.defender;
-  else if (child.stones[problem_.defender] == 0)
-    end = problem_.attacker;
-  else if (onPath_[child.stoneHash & pathFilterMask] != 0 &&
-           std::find(path_.begin(), path_.end(), child.stoneHash) != path_.end())
+  int end = endsAtOnce(parent, child, move);
+  if (end == 0 && onPath_[child.stoneHash & pathFilterMask] != 0 &&
+      std::find(path_.begin(), path_.end(), child.stoneHash) != path_.end())
     return -1;  // a cycle: never carried over, either way
   if (end != 0) return end == winner ? 2 : -1;
   // The table before the game's end: the ends mid met are in it, and looking is cheaper.
@@ -624,15 +625,10 @@ std::int64_t Search::proofBelow(const Position& position, int depth,
   for (int i = 0; i < count; ++i) {
     Position child = position;
     if (!rules_.play(child, moves[i], koMaster_)) continue;
-    int fixedWinner = 0;
-    if (moves[i] == passMove && (position.lastPassed || position.toMove == problem_.attacker))
-      fixedWinner = problem_.defender;
-    else if (child.stones[problem_.defender] == 0)
-      fixedWinner = problem_.attacker;
     // An end of the game is the cheapest entry to replace in the table, so it is looked at
     // again rather than looked up.
-    else
-      fixedWinner = winnerAt(child, child.toMove == problem_.attacker);
+    int fixedWinner = endsAtOnce(position, child, moves[i]);
+    if (fixedWinner == 0) fixedWinner = winnerAt(child, child.toMove == problem_.attacker);
     if (proverMoves) {
       if (fixedWinner == prover_) return size + 1;  // an end of the game in one move
       Entry e;

@@ -112,6 +112,9 @@ class Search {
              bool onPath = false);
   // The side to move's empty region points, the likeliest first, then the pass.
   int orderMoves(const Position& position, int* moves);
+  // Who a move ends the game for at once, before its position is looked at: the defender after
+  // a second pass or the attacker's pass, the attacker when no defender stone is left; 0 if not.
+  int endsAtOnce(const Position& parent, const Position& child, int move) const;
   // The empty region points beside the defender's stones: its room to make eyes.
   int defenderRoom(const Position& position) const;
   // Whether the cell is empty and beside a defender stone.
