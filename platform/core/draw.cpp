@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
+#include "platform/core/framebuffer.h"
 #include "platform/core/surface.h"
 #include "platform/platform.h"
 
@@ -130,10 +132,12 @@ void SurfaceObject::fill(int left, int top, int right, int bottom, Rgb colour) {
   for (int i = 0; i < clip.count; ++i) {
     Rect r = intersectRect(wanted, clip.rects[i]);
     if (rectEmpty(r)) continue;
-    for (int y = r.top; y < r.bottom; ++y) {
-      std::uint32_t* row = pixels + y * width;
-      for (int x = r.left; x < r.right; ++x) row[x] = colour;
-    }
+    // The first row filled, the others copied from it.
+    const std::size_t run = static_cast<std::size_t>(r.right - r.left);
+    std::uint32_t* const first = pixels + r.top * width + r.left;
+    core::fillWords(first, run, colour);
+    for (int y = r.top + 1; y < r.bottom; ++y)
+      std::memcpy(pixels + y * width + r.left, first, run * sizeof *first);
     touch(r.left, r.top, r.right, r.bottom);
   }
 }
@@ -254,6 +258,15 @@ void polyline(Surface surface, const Point* points, int count) {
     const int dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
     const int stepX = x < x1 ? 1 : -1, stepY = y < y1 ? 1 : -1;
     int error = dx + dy;
+    // A level or upright segment, as the grid is, is the fill of its run (the end excluded).
+    if (dy == 0 && dx != 0) {
+      surface->fill(stepX > 0 ? x : x1 + 1, y, stepX > 0 ? x1 : x + 1, y + 1, colour);
+      continue;
+    }
+    if (dx == 0 && dy != 0) {
+      surface->fill(x, stepY > 0 ? y : y1 + 1, x + 1, stepY > 0 ? y1 : y + 1, colour);
+      continue;
+    }
     while (x != x1 || y != y1) {
       surface->plot(x, y, colour);
       const int e2 = 2 * error;

@@ -2,6 +2,7 @@
 #include "platform/core/framebuffer.h"
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -40,8 +41,17 @@ std::uint32_t* framebufferPixels() {
 }
 
 void fillFramebuffer(std::uint32_t colour) {
-  std::uint32_t* const pixels = store.get();
-  for (std::size_t i = 0; i < storeSize; ++i) pixels[i] = colour;
+  fillWords(store.get(), storeSize, colour);
+}
+
+void fillWords(std::uint32_t* to, std::size_t count, std::uint32_t value) {
+  std::size_t done = count < 16 ? count : 16;
+  for (std::size_t i = 0; i < done; ++i) to[i] = value;
+  while (done < count) {
+    const std::size_t block = done < count - done ? done : count - done;
+    std::memcpy(to + done, to, block * sizeof *to);
+    done += block;
+  }
 }
 
 }  // namespace core

@@ -2,6 +2,7 @@
 // read by the hosts and the tools (PNG export, comparisons).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::framebuffer {
@@ -22,5 +23,10 @@ void setFramebufferShown(bool shown);
 // The pixels to draw into, row by row; null before createFramebuffer.
 std::uint32_t* framebufferPixels();
 void fillFramebuffer(std::uint32_t colour);
+
+// Sets `count` words from `to` to `value`. A few are written one by one and the rest copied from
+// them in doubling blocks: memcpy runs at the machine's speed in every build, where the browser
+// runs a plain loop unoptimised until it has compiled the function a second time.
+void fillWords(std::uint32_t* to, std::size_t count, std::uint32_t value);
 
 }  // namespace platform::core

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/core/framebuffer.h"
 #include "platform/host.h"
 
 extern "C" {
@@ -149,14 +151,24 @@ void present(const std::uint32_t* pixels, int width, int height, const Rect& cha
     canvasPixelCount = size;
     // Opaque black, as the canvas starts: the page draws the bounds of the parts presented,
     // which may hold pixels never presented.
-    std::fill_n(canvasPixels.get(), size, 0xff000000u);
+    core::fillWords(canvasPixels.get(), size, 0xff000000u);
   }
   // 0x00RRGGBB words become the canvas's R, G, B, A bytes: on little-endian memory that is
-  // 0xAABBGGRR. Converted here rather than by the page's script, which runs it far slower.
+  // 0xAABBGGRR. Converted here rather than by the page's script, which runs it far slower; two
+  // pixels at a time, as the browser runs this loop unoptimised at the first screens.
+  constexpr std::uint64_t lowBytes = 0x000000ff000000ffu, greens = 0x0000ff000000ff00u,
+                          alphas = 0xff000000ff000000u;
   for (int y = top; y < bottom; ++y) {
     const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * width;
     std::uint32_t* to = canvasPixels.get() + static_cast<std::size_t>(y) * width;
-    for (int x = left; x < right; ++x) {
+    int x = left;
+    for (; x + 1 < right; x += 2) {
+      std::uint64_t p;
+      std::memcpy(&p, from + x, sizeof p);
+      p = alphas | (p & lowBytes) << 16 | (p & greens) | (p >> 16 & lowBytes);
+      std::memcpy(to + x, &p, sizeof p);
+    }
+    if (x < right) {
       const std::uint32_t p = from[x];
       to[x] = 0xff000000u | (p & 0xffu) << 16 | (p & 0xff00u) | (p >> 16 & 0xffu);
     }

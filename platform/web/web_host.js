@@ -75,6 +75,8 @@ mergeInto(LibraryManager.library, {
     // parts the program presented meanwhile.
     dirty: null,
     afterFirstBoard: [],  // what waits until the first screen is on the page
+    boardShown: false,    // and whether that is done
+    wordsWaiting: false,  // words are kept until then (showWords)
 
     // The paths the files of a collection are given under while the program opens them, each
     // in a folder of its own so that two files of the same name stay apart.
@@ -522,8 +524,20 @@ mergeInto(LibraryManager.library, {
         next.hidden = false;
       }
     },
+    // The words are put on the page once the first board is there (their elements are hidden
+    // until then, and setting them would hold that board back); the latest are kept meanwhile.
     showWords: function(w) {
       ZandrelWeb.status.words = w;
+      if (ZandrelWeb.boardShown) {
+        ZandrelWeb.putWords(w);
+      } else if (!ZandrelWeb.wordsWaiting) {
+        ZandrelWeb.wordsWaiting = true;
+        ZandrelWeb.afterFirstBoard.push(function() {
+          ZandrelWeb.putWords(ZandrelWeb.status.words);
+        });
+      }
+    },
+    putWords: function(w) {
       document.title = w.title;
       var place = document.getElementById('place');
       if (place) {
@@ -896,6 +910,7 @@ mergeInto(LibraryManager.library, {
         var goOn = function() {
           if (done) return;
           done = true;
+          ZandrelWeb.boardShown = true;
           ZandrelWeb.afterFirstBoard.splice(0).forEach(function(work) { work(); });
           if (Module['onFirstBoard']) Module['onFirstBoard']();
           resolve();
