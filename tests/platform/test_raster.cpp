@@ -1,8 +1,13 @@
 // The rasteriser's pixel rules, on tiny canvases read back as ASCII maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
+#include "platform/core/framebuffer.h"
 #include "platform/core/surface.h"
 #include "platform/platform.h"
 #include "tests/support/pixel_map.h"
@@ -66,6 +71,50 @@ TEST(Raster, PolylineLeavesItsLastPointUnpainted) {
   const Point segment[] = {{0, 1}, {4, 1}};
   platform::polyline(open.surface(), segment, 2);
   EXPECT_EQ(open.map(legend), lines({".....", "####.", "....."}));
+}
+
+// Level and upright segments are drawn as runs: the same pixels, and the same bounds touched,
+// as stepping pixel by pixel, in either direction, through a clip of several rectangles, with the
+// surface's origin moved.
+TEST(Raster, LevelAndUprightSegmentsPaintWhatPixelStepsWould) {
+  Tools tools;
+  const Point ends[][2] = {{{0, 2}, {9, 2}},  {{9, 2}, {0, 2}},   {{3, -2}, {3, 8}},
+                           {{3, 8}, {3, -2}}, {{-4, 0}, {12, 0}}, {{7, 6}, {7, 1}},
+                           {{5, 5}, {5, 4}}};
+  for (const auto& end : ends) {
+    Canvas runs(10, 7), steps(10, 7);
+    for (Canvas* c : {&runs, &steps}) {
+      c->clipTo(Rect{0, 0, 4, 4});
+      c->surface()->clip.add(Rect{6, 1, 10, 7});
+      c->surface()->originX = 1;
+      c->surface()->originY = 1;
+      c->surface()->touched = Rect{0, 0, 0, 0};
+    }
+    platform::selectPen(runs.surface(), tools.pen);
+    platform::polyline(runs.surface(), end, 2);
+    const int stepX = (end[1].x > end[0].x) - (end[1].x < end[0].x);
+    const int stepY = (end[1].y > end[0].y) - (end[1].y < end[0].y);
+    for (Point p = end[0]; p.x != end[1].x || p.y != end[1].y; p.x += stepX, p.y += stepY)
+      steps.surface()->plot(p.x, p.y, ink);
+    const std::string where = std::to_string(end[0].x) + "," + std::to_string(end[0].y) + " to " +
+                              std::to_string(end[1].x) + "," + std::to_string(end[1].y);
+    EXPECT_EQ(runs.map(legend), steps.map(legend)) << where;
+    const Rect a = runs.surface()->touched, b = steps.surface()->touched;
+    EXPECT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom)
+        << where;
+  }
+}
+
+// The fill behind the framebuffer's and the rectangles' fills: every word set, none beyond.
+TEST(Raster, FillWordsSetsExactlyTheCountGiven) {
+  for (std::size_t count : {0, 1, 15, 16, 17, 31, 32, 33, 1000, 1025}) {
+    std::vector<std::uint32_t> words(count + 2, 7u);
+    platform::core::fillWords(words.data() + 1, count, 0xabcdefu);
+    EXPECT_EQ(words.front(), 7u) << count;
+    EXPECT_EQ(words.back(), 7u) << count;
+    EXPECT_EQ(std::count(words.begin() + 1, words.end() - 1, 0xabcdefu),
+              static_cast<std::ptrdiff_t>(count));
+  }
 }
 
 TEST(Raster, DiagonalPolylineStepsOnePixelPerRow) {
