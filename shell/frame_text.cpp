@@ -1,6 +1,7 @@
 // The words around the device screen: the window's title, the collection, the problem and its
 // task, the author's comment on the position reached, and the progress. Composed into fixed
 // arrays after every message that may change them, so playing allocates nothing.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,17 @@ namespace shell {
 
 namespace {
 
+// Ends out[0..N) at a whole UTF-8 character where it was filled to the last byte: a cut inside a
+// character takes the character's first bytes away too.
+template <std::size_t N>
+void endAtWholeCharacter(char (&out)[N]) {
+  std::size_t end = std::strlen(out);
+  if (end != N - 1) return;
+  while (end > 0 && (static_cast<unsigned char>(out[end - 1]) & 0xc0) == 0x80) --end;
+  if (end > 0 && (static_cast<unsigned char>(out[end - 1]) & 0x80) != 0) --end;
+  out[end] = '\0';
+}
+
 // Appends printf-style text to out[0..capacity), cut at a whole UTF-8 character.
 template <std::size_t N>
 void add(char (&out)[N], const char* format, ...) {
@@ -24,18 +36,19 @@ void add(char (&out)[N], const char* format, ...) {
   va_start(arguments, format);
   std::vsnprintf(out + used, N - used, format, arguments);
   va_end(arguments);
-  std::size_t end = std::strlen(out);
-  if (end == N - 1) {
-    // A cut inside a character takes the character's first bytes away too.
-    while (end > 0 && (static_cast<unsigned char>(out[end - 1]) & 0xc0) == 0x80) --end;
-    if (end > 0 && (static_cast<unsigned char>(out[end - 1]) & 0x80) != 0) --end;
-    out[end] = '\0';
-  }
+  endAtWholeCharacter(out);
 }
 
+// The same for plain text (up to a zero byte, as printf's "%s" takes it), without printf: this
+// runs after every message, and the browser runs printf slowly until it has compiled it twice.
 template <std::size_t N>
 void addText(char (&out)[N], std::string_view text) {
-  add(out, "%.*s", static_cast<int>(text.size()), text.data());
+  text = text.substr(0, text.find('\0'));
+  const std::size_t used = std::strlen(out);
+  const std::size_t length = std::min(text.size(), N - 1 - used);
+  std::memcpy(out + used, text.data(), length);
+  out[used + length] = '\0';
+  endAtWholeCharacter(out);
 }
 
 // The interface's window title in UTF-8.
@@ -43,13 +56,21 @@ template <std::size_t N>
 void addWindowTitle(char (&out)[N]) {
   for (const char16_t* c = strings.windowTitle; *c != 0; ++c) {
     const unsigned u = *c;
-    if (u < 0x80)
-      add(out, "%c", static_cast<char>(u));
-    else if (u < 0x800)
-      add(out, "%c%c", static_cast<char>(0xc0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3f)));
-    else
-      add(out, "%c%c%c", static_cast<char>(0xe0 | (u >> 12)),
-          static_cast<char>(0x80 | ((u >> 6) & 0x3f)), static_cast<char>(0x80 | (u & 0x3f)));
+    char bytes[3];
+    std::size_t length = 1;
+    if (u < 0x80) {
+      bytes[0] = static_cast<char>(u);
+    } else if (u < 0x800) {
+      bytes[0] = static_cast<char>(0xc0 | (u >> 6));
+      bytes[1] = static_cast<char>(0x80 | (u & 0x3f));
+      length = 2;
+    } else {
+      bytes[0] = static_cast<char>(0xe0 | (u >> 12));
+      bytes[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3f));
+      bytes[2] = static_cast<char>(0x80 | (u & 0x3f));
+      length = 3;
+    }
+    addText(out, std::string_view(bytes, length));
   }
 }
 
@@ -87,17 +108,22 @@ void updateFrameText() {
   addWindowTitle(t.title);
   if (goBoard.problemLoaded != 0) {
     add(t.title, " — %d/%d", n, count);
-    if (!task.empty()) add(t.title, " · %.*s", static_cast<int>(task.size()), task.data());
+    if (!task.empty()) {
+      addText(t.title, " · ");
+      addText(t.title, task);
+    }
   }
   if (collection::builtIn())
-    add(t.collection, "%s", chinese ? "内置题目" : "Built-in problems");
+    addText(t.collection, chinese ? "内置题目" : "Built-in problems");
   else
     addText(t.collection, collection::name());
   if (goBoard.problemLoaded != 0) {
     add(t.problem, chinese ? "第 %d 题，共 %d 题" : "Problem %d of %d", n, count);
     const std::string_view title = collection::title(n);
-    if (!title.empty())
-      add(t.problem, chinese ? "：%.*s" : ": %.*s", static_cast<int>(title.size()), title.data());
+    if (!title.empty()) {
+      addText(t.problem, chinese ? "：" : ": ");
+      addText(t.problem, title);
+    }
     addText(t.task, task);
     addText(t.comment, commentReached(n));
     addText(t.state, progress::resultText(progress::result(n)));

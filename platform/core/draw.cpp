@@ -132,12 +132,18 @@ void SurfaceObject::fill(int left, int top, int right, int bottom, Rgb colour) {
   for (int i = 0; i < clip.count; ++i) {
     Rect r = intersectRect(wanted, clip.rects[i]);
     if (rectEmpty(r)) continue;
-    // The first row filled, the others copied from it.
+    // A wide rectangle's first row filled, the others copied from it (see core::fillWords).
     const std::size_t run = static_cast<std::size_t>(r.right - r.left);
     std::uint32_t* const first = pixels + r.top * width + r.left;
-    core::fillWords(first, run, colour);
-    for (int y = r.top + 1; y < r.bottom; ++y)
-      std::memcpy(pixels + y * width + r.left, first, run * sizeof *first);
+    if (run < core::wideFill) {
+      for (int y = r.top; y < r.bottom; ++y)
+        for (std::uint32_t *p = pixels + y * width + r.left, *end = p + run; p != end; ++p)
+          *p = colour;
+    } else {
+      core::fillWords(first, run, colour);
+      for (int y = r.top + 1; y < r.bottom; ++y)
+        std::memcpy(pixels + y * width + r.left, first, run * sizeof *first);
+    }
     touch(r.left, r.top, r.right, r.bottom);
   }
 }

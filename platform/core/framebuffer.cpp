@@ -45,7 +45,7 @@ void fillFramebuffer(std::uint32_t colour) {
 }
 
 void fillWords(std::uint32_t* to, std::size_t count, std::uint32_t value) {
-  std::size_t done = count < 16 ? count : 16;
+  std::size_t done = count < wideFill ? count : wideFill;
   for (std::size_t i = 0; i < done; ++i) to[i] = value;
   while (done < count) {
     const std::size_t block = done < count - done ? done : count - done;

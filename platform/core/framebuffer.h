@@ -24,9 +24,11 @@ void setFramebufferShown(bool shown);
 std::uint32_t* framebufferPixels();
 void fillFramebuffer(std::uint32_t colour);
 
-// Sets `count` words from `to` to `value`. A few are written one by one and the rest copied from
-// them in doubling blocks: memcpy runs at the machine's speed in every build, where the browser
-// runs a plain loop unoptimised until it has compiled the function a second time.
+// Sets `count` words from `to` to `value`. From `wideFill` words on, a few are written one by one
+// and the rest copied from them in doubling blocks: a large memcpy runs at the machine's speed in
+// every build, where the browser runs a plain loop unoptimised until it has compiled the function
+// a second time (and runs a small memcpy as such a loop).
+constexpr std::size_t wideFill = 128;
 void fillWords(std::uint32_t* to, std::size_t count, std::uint32_t value);
 
 }  // namespace platform::core

@@ -107,6 +107,18 @@ dump")
 expect_field "chinese refutation" "$zh" comment "失败：白点眼，只有一只眼。"
 expect_field "chinese title" "$zh" title "活棋"
 
+# A comment longer than the words' room (2047 bytes) is cut at a whole character: 682 of the
+# 1000 three-byte characters, none of them broken into an escaped byte.
+long_comment=$(printf '黑%.0s' $(seq 1000))
+sed "s/C\[White to live.\]/C[$long_comment]/" "$white" >"$work/long-comment.sgf"
+long=$(last_dump "collection $work/long-comment.sgf
+start
+dump")
+cut=$(field comment "$long")
+[ "$(printf '%s' "$cut" | wc -c)" -eq 2046 ] ||
+  fail "long comment: $(printf '%s' "$cut" | wc -c) bytes, expected 2046"
+[ "$cut" = "$(printf '黑%.0s' $(seq 682))" ] || fail "long comment: not 682 whole characters"
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)"
   exit 1
