@@ -224,14 +224,14 @@ Rules::Rules(const Problem& problem, bool byWalks) : problem_(problem) {
   }
   usedCells_ = std::min(cellCount, last + stride + 1);
   small_ = problem.regionSize <= 64 && !byWalks;
+  std::fill(bitOf_, bitOf_ + cellCount, std::int8_t{-1});
   if (small_) {
-    int bitOf[cellCount];
-    std::fill(bitOf, bitOf + cellCount, -1);
-    for (int i = 0; i < problem.regionSize; ++i) bitOf[problem.regionCells[i]] = i;
+    for (int i = 0; i < problem.regionSize; ++i)
+      bitOf_[problem.regionCells[i]] = static_cast<std::int8_t>(i);
     for (int i = 0; i < problem.regionSize; ++i) {
       const int cell = problem.regionCells[i];
       for (const int d : offsets)
-        if (bitOf[cell + d] >= 0) neighbours_[i] |= std::uint64_t{1} << bitOf[cell + d];
+        if (bitOf_[cell + d] >= 0) neighbours_[i] |= std::uint64_t{1} << bitOf_[cell + d];
       if (besideSafety_[cell]) besideSafetyBits_ |= std::uint64_t{1} << i;
     }
   }
@@ -257,6 +257,29 @@ std::uint64_t Rules::pointsOf(const Position& position, int colour) const {
   for (int i = 0; i < problem_.regionSize; ++i)
     points |= std::uint64_t{position.cells[problem_.regionCells[i]] == colour} << i;
   return points;
+}
+
+Rules::AttackerSets Rules::attackerSets(const Position& position) const {
+  AttackerSets sets;
+  sets.points = pointsOf(position, problem_.attacker);
+  sets.beside = around(sets.points);
+  return sets;
+}
+
+Rules::AttackerSets Rules::withAttackerOn(const AttackerSets& sets, int cell) const {
+  const int bit = bitOf_[cell];
+  return AttackerSets{sets.points | std::uint64_t{1} << bit, sets.beside | neighbours_[bit]};
+}
+
+bool Rules::deathPossible(const AttackerSets& sets) const {
+  // The first count of defenderCannotLiveSmall.
+  const std::uint64_t region = ~std::uint64_t{0} >> (64 - problem_.regionSize);
+  std::uint64_t open = region & ~sets.points & ~sets.beside & ~besideSafetyBits_;
+  // At most three bits: none left once the lowest three are taken away.
+  open &= open - 1;
+  open &= open - 1;
+  open &= open - 1;
+  return open == 0;
 }
 
 void Rules::nextMark() {

@@ -107,6 +107,19 @@ class Rules {
 
   const Problem& problem() const { return problem_; }
 
+  // For judging children as they are made, on regions of at most 64 points: the attacker's
+  // points and the points beside them, as bits; the same once the attacker has played on a cell
+  // (whatever it captured: the region's points are the same); and whether the test of death can
+  // find the defender dead with them, which needs at most three region points that touch no
+  // attacker stone, no wall and not the outside. Most positions fail that at once.
+  struct AttackerSets {
+    std::uint64_t points = 0, beside = 0;
+  };
+  bool smallRegion() const { return small_; }
+  AttackerSets attackerSets(const Position& position) const;
+  AttackerSets withAttackerOn(const AttackerSets& sets, int cell) const;
+  bool deathPossible(const AttackerSets& sets) const;
+
  private:
   int removeChain(Position& position, int cell);
   void nextMark();
@@ -139,6 +152,7 @@ class Rules {
   // as bits; for it the static tests work on sets of points at once.
   bool small_ = false;
   std::uint64_t neighbours_[64] = {};
+  std::int8_t bitOf_[cellCount] = {};  // a cell's point in those bits, -1 outside the region
   std::uint64_t besideSafetyBits_ = 0;
 };
 

@@ -258,7 +258,7 @@ bool Search::outOfBudget() {
 }
 
 Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t thresholdPn,
-                            std::uint32_t thresholdDn, int room) {
+                            std::uint32_t thresholdDn, int room, const Rules::AttackerSets* sets) {
   countNode();
   const std::uint64_t key = keyOf(position);
   // The attacker's moves never make the defender unconditionally alive, so life is looked for
@@ -281,6 +281,12 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
   // and taken back.
   Position& child = f.child;
   rules_.assign(child, position);
+  // Children are judged by the test of death as they are made, where it can find anything: a
+  // child where the defender is dead is settled without a visit of its own.
+  const bool judgeChildren = rules_.smallRegion();
+  const Rules::AttackerSets attackerHere = !judgeChildren    ? Rules::AttackerSets{}
+                                           : sets != nullptr ? *sets
+                                                             : rules_.attackerSets(position);
   for (int i = 0; i < moveCount; ++i) {
     if (!rules_.play(child, moves[i], koMaster_)) {
       rules_.takeBack(child, position);
@@ -291,6 +297,18 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
     f.fixed[at] = true;
     f.lean[at] = clean;
     int fixedWinner = endsAtOnce(position, child, moves[i]);
+    if (judgeChildren) {
+      Rules::AttackerSets& childSets = f.sets[at];
+      childSets = moves[i] == passMove ? attackerHere
+                  : position.toMove == problem_.attacker
+                      ? rules_.withAttackerOn(attackerHere, moves[i])
+                  : child.stones[problem_.attacker] == position.stones[problem_.attacker]
+                      ? attackerHere
+                      : rules_.attackerSets(child);
+      if (fixedWinner == 0 && moves[i] != passMove && position.toMove == problem_.attacker &&
+          rules_.deathPossible(childSets) && rules_.defenderCannotLive(child))
+        fixedWinner = problem_.attacker;
+    }
     const auto again = fixedWinner != 0 || onPath_[child.stoneHash & pathFilterMask] == 0
                            ? path_.end()
                            : std::find(path_.begin(), path_.end(), child.stoneHash);
@@ -397,7 +415,8 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
                     : static_cast<std::uint32_t>(thresholdPn - (pn - f.pn[best]));
     }
     rules_.play(child, f.moves[best], koMaster_);
-    const Numbers result = mid(child, depth + 1, childPn, childDn, f.room[best]);
+    const Numbers result = mid(child, depth + 1, childPn, childDn, f.room[best],
+                               judgeChildren ? &f.sets[best] : nullptr);
     rules_.assign(child, position);
     f.pn[best] = result.pn;
     f.dn[best] = result.dn;

@@ -93,6 +93,7 @@ class Search {
     bool fixed[maxRegionPoints + 1];
     int lean[maxRegionPoints + 1];
     int room[maxRegionPoints + 1];  // the child's defenderRoom, counted from the node's
+    Rules::AttackerSets sets[maxRegionPoints + 1];  // the child's, from the node's (small regions)
     int count;
     Position child;  // each child in turn; a position of the problem from the start
   };
@@ -128,9 +129,10 @@ class Search {
     int lean = clean;  // a disproof's shallowest depth of the path it holds for only (see mid)
   };
   // One df-pn step: searches below the position until its numbers reach a threshold.
-  // `room` is the position's defenderRoom, or -1 to count it here.
+  // `room` is the position's defenderRoom, or -1 to count it here; `sets` its attacker's sets
+  // (Rules::attackerSets), or null to make them here.
   Numbers mid(const Position& position, int depth, std::uint32_t thresholdPn,
-              std::uint32_t thresholdDn, int room = -1);
+              std::uint32_t thresholdDn, int room = -1, const Rules::AttackerSets* sets = nullptr);
   bool outOfBudget();
   // Counts a node searched, and tells the progress when its time has come.
   void countNode() {

@@ -507,9 +507,23 @@ TEST(SolverStatic, SetsOfPointsAgreeWithTheWalks) {
               pick >= problem->regionSize ? solver::passMove : problem->regionCells[pick];
           solver::Position next = position;
           if (!sets.play(next, cell, 0)) continue;
+          // The attacker's sets the search hands from a position to its child, against the
+          // child's own; and the filter before the test of death never hides a death.
+          const solver::Rules::AttackerSets handed =
+              position.toMove != problem->attacker || cell == solver::passMove
+                  ? sets.attackerSets(position)
+                  : sets.withAttackerOn(sets.attackerSets(position), cell);
           position = next;
           ++positions;
+          const solver::Rules::AttackerSets own = sets.attackerSets(position);
+          if (next.toMove == defender && cell != solver::passMove) {
+            ASSERT_EQ(handed.points, own.points) << "problem " << n + 1;
+            ASSERT_EQ(handed.beside, own.beside) << "problem " << n + 1;
+          }
           const bool death = walks.defenderCannotLive(position);
+          if (death) {
+            ASSERT_TRUE(sets.deathPossible(own)) << "problem " << n + 1;
+          }
           const bool life = walks.unconditionallyAlive(position, defender);
           ASSERT_EQ(sets.defenderCannotLive(position), death)
               << "problem " << n + 1 << " after " << solver::cellName(cell);
