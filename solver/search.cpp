@@ -162,11 +162,12 @@ void Search::store(std::uint64_t key, std::uint32_t pn, std::uint32_t dn, std::u
   bucket.onPath[slot] = onPath ? 1 : 0;
 }
 
-int Search::winnerAt(const Position& position, bool lookForLife) {
+int Search::winnerAt(const Position& position, bool lookForLife, bool lookForDeath) {
   if (position.stones[problem_.defender] == 0) return problem_.attacker;
   // Unless the attacker has just passed: then the defender ends the game by passing back.
   const bool defenderMayEnd = position.lastPassed && position.toMove == problem_.defender;
-  if (!defenderMayEnd && rules_.defenderCannotLive(position)) return problem_.attacker;
+  if (lookForDeath && !defenderMayEnd && rules_.defenderCannotLive(position))
+    return problem_.attacker;
   if (lookForLife && rules_.unconditionallyAlive(position, problem_.defender))
     return problem_.defender;
   return 0;
@@ -263,7 +264,12 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
   const std::uint64_t key = keyOf(position);
   // The attacker's moves never make the defender unconditionally alive, so life is looked for
   // only after the defender's.
-  const int winner = winnerAt(position, depth == 0 || position.toMove == problem_.attacker);
+  // With the attacker's sets handed down, the test of death is known: the parent gave it its
+  // children after the attacker's moves already, and its first count rules most others out.
+  const bool deathKnown =
+      sets != nullptr && (position.toMove == problem_.defender || !rules_.deathPossible(*sets));
+  const int winner =
+      winnerAt(position, depth == 0 || position.toMove == problem_.attacker, !deathKnown);
   if (winner != 0) {
     const Numbers end{winner == prover_ ? 0 : infinity, winner == prover_ ? infinity : 0, 1};
     store(key, end.pn, end.dn, 1);

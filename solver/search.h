@@ -62,8 +62,9 @@ class Search {
   std::int64_t proofSize(const Position& position, int prover, int koMaster);
 
   // Whether the game is over at the position, and if so who reached the goal: the winner's
-  // colour, or 0 when it goes on. Life is looked for only with `lookForLife`.
-  int winnerAt(const Position& position, bool lookForLife = true);
+  // colour, or 0 when it goes on. Life is looked for only with `lookForLife`, death only with
+  // `lookForDeath`.
+  int winnerAt(const Position& position, bool lookForLife = true, bool lookForDeath = true);
 
   std::int64_t nodes() const { return totalNodes_; }
   const Problem& problem() const { return problem_; }
