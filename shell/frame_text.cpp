@@ -46,7 +46,7 @@ void addText(char (&out)[N], std::string_view text) {
   text = text.substr(0, text.find('\0'));
   const std::size_t used = std::strlen(out);
   const std::size_t length = std::min(text.size(), N - 1 - used);
-  std::memcpy(out + used, text.data(), length);
+  if (length > 0) std::memcpy(out + used, text.data(), length);  // data() may be null
   out[used + length] = '\0';
   endAtWholeCharacter(out);
 }
