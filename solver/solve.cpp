@@ -25,20 +25,6 @@ BoardPoint toPoint(int cell) {
   return BoardPoint{columnOf(cell), rowOf(cell)};
 }
 
-// A table in proportion to the region; for a search that only judges, also no larger than a short
-// budget can fill: setting up tens of megabytes was a large part of a search of 20,000 nodes.
-// Sixteen entries a node leave collisions, which cost a search nodes, rare; budgets above 65,536
-// nodes keep the region's table. A tree is written from what the table holds, so its searches
-// keep the region's table whatever their budget: the same trees as before.
-int tableBitsFor(const Problem& problem, const Budget& budget, bool writesTree = false) {
-  const int regionBits = problem.regionSize <= 10 ? 14 : problem.regionSize <= 16 ? 18 : 21;
-  if (writesTree) return regionBits;
-  int budgetBits = 14;
-  while (budgetBits < regionBits && (std::int64_t{1} << budgetBits) < 16 * budget.nodes)
-    ++budgetBits;
-  return std::min(regionBits, budgetBits);
-}
-
 bool nextToStone(const Position& position, int cell) {
   for (int dr = -1; dr <= 1; ++dr)
     for (int dc = -1; dc <= 1; ++dc) {
@@ -329,6 +315,22 @@ std::vector<ProblemNode> TreeBuilder::written() const {
 }
 
 }  // namespace
+
+// A table in proportion to the region; for a search that only judges, also no larger than a short
+// budget can fill: setting up tens of megabytes was a large part of a search of 20,000 nodes.
+// Sixteen entries a node leave collisions, which cost a search nodes, rare; budgets above 65,536
+// nodes keep the region's table. A tree is written from what the table holds, so its searches
+// keep the region's table whatever their budget: the same trees as before.
+int tableBitsFor(const Problem& problem, const Budget& budget, bool writesTree) {
+  const int regionBits = problem.regionSize <= 10 ? 14 : problem.regionSize <= 16 ? 18 : 21;
+  if (writesTree) return regionBits;
+  int budgetBits = 14;
+  // The table's entries over sixteen, not the budget times sixteen: a budget in seconds leaves
+  // the nodes all but unlimited (2^60), and their product wrapped round to the smallest table.
+  while (budgetBits < regionBits && (std::int64_t{1} << budgetBits) / 16 < budget.nodes)
+    ++budgetBits;
+  return std::min(regionBits, budgetBits);
+}
 
 const char* goalName(Goal goal) {
   return goal == Goal::live ? "live" : "kill";

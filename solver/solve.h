@@ -72,6 +72,11 @@ struct SolveOptions {
   std::int64_t treeNodes = 0;
 };
 
+// The table's size for a search of the problem on the budget, as bits of its entry count: the
+// region's (larger for larger regions), smaller only where the budget's nodes cannot fill it.
+// Trees are always written with the region's table.
+int tableBitsFor(const Problem& problem, const Budget& budget, bool writesTree = false);
+
 // Solves the problem for the goal. False, with the reason, when the model cannot pose it (no
 // stones to live or kill, too large).
 bool solve(const Setup& setup, Goal goal, const SolveOptions& options, Solution& solution,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -350,6 +351,37 @@ TEST(SolverSearch, ReportsProgressEverySoManyNodes) {
   solver::Search quiet(problem, 14);
   EXPECT_EQ(quiet.judge(problem.start), Verdict::ko);
   EXPECT_EQ(quiet.nodes(), search.nodes());
+}
+
+// The table follows the region, and is smaller only where the budget's nodes could not fill it.
+// A budget in seconds leaves the nodes all but unlimited: that must keep the region's table
+// (the nodes times sixteen once wrapped round to the smallest, and long searches crawled).
+TEST(SolverSearch, TheTableFollowsTheRegionUnlessTheBudgetIsSmall) {
+  struct Case {
+    int regionSize;
+    std::int64_t nodes;
+    bool writesTree;
+    int bits;
+  };
+  const Case cases[] = {
+      {8, 20'000'000, false, 14},
+      {16, 20'000'000, false, 18},
+      {40, 20'000'000, false, 21},
+      {40, 1'000, false, 14},
+      {40, 65'536, false, 20},
+      {40, 65'537, false, 21},
+      {40, 1'000, true, 21},
+      {40, std::int64_t{1} << 60, false, 21},
+      {40, std::numeric_limits<std::int64_t>::max(), false, 21},
+  };
+  auto problem = std::make_unique<solver::Problem>();
+  for (const Case& c : cases) {
+    problem->regionSize = c.regionSize;
+    solver::Budget budget;
+    budget.nodes = c.nodes;
+    EXPECT_EQ(solver::tableBitsFor(*problem, budget, c.writesTree), c.bits)
+        << c.regionSize << " points, " << c.nodes << " nodes" << (c.writesTree ? ", tree" : "");
+  }
 }
 
 TEST(SolverCheck, NamesEachDisagreementWithItsLine) {
