@@ -96,9 +96,17 @@ std::string_view commentReached(int n) {
   return text;
 }
 
+bool frameTextHeld = false;
+
 }  // namespace
 
+void holdFrameText(bool held) {
+  frameTextHeld = held;
+  if (!held && state.mainWindow != nullptr) updateFrameText();
+}
+
 void updateFrameText() {
+  if (frameTextHeld) return;
   platform::FrameText t{};
   const int n = goBoard.problemNumber;
   const int count = goBoard.problemCount;

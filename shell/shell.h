@@ -83,6 +83,10 @@ void switchCollection(collection::Records records);
 // Hands the words around the device screen to the host (title, task, comment, progress); they
 // follow the game after every message.
 void updateFrameText();
+// Holds the words back while `held`: the browser shows them only once its first board is on the
+// page, and composing them for every message before that only delays that board. Let go, they
+// are composed at once.
+void holdFrameText(bool held);
 
 // Hears that the screen turned or changed size and the board was laid out again: whether the
 // position was kept (false: its stones would leave the new board, so the problem restarted).

@@ -33,10 +33,11 @@ bool openInBrowser(const std::vector<std::string>& paths, collection::Records& r
 }
 
 // The built-in problems' words (read from their SGF files by the importer) only go into the page's
-// text around the screen, so they follow the first screen instead of delaying it.
+// text around the screen, so they follow the first screen instead of delaying it, as the words
+// themselves do.
 void addBuiltInWords() {
   collection::setBuiltInWords(collection::builtInWords());
-  if (shell::state.mainWindow != nullptr) shell::updateFrameText();
+  shell::holdFrameText(false);
 }
 
 }  // namespace
@@ -52,6 +53,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zandrel_web_page_hidden() {
 
 int main() {
   shell::setCollectionOpener(openInBrowser);
+  shell::holdFrameText(true);
   platform::web::afterFirstScreen(addBuiltInWords);
   shell::setScreenObserver(platform::web::screenChanged);
   // The collection the page has at start is opened before the program starts, as one given on

@@ -19,9 +19,11 @@ native=$(cd "$1" && pwd)
 # Debian's emscripten finds its JavaScript modules (acorn) only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
 # Optimised for size, as far as the compiler goes: the page is downloaded before it can start.
+# Linked at -Os, not -Oz: at -Oz emscripten links a C library whose memcpy copies byte by byte,
+# and the framebuffer's fills are large copies (a few milliseconds before the first board).
 emcmake cmake -S "$source_dir" -B "$2" -DZANDREL_WEB=ON -DZANDREL_NATIVE_BUILD="$native" \
   -DCMAKE_BUILD_TYPE=MinSizeRel "-DCMAKE_CXX_FLAGS_MINSIZEREL=-Oz -DNDEBUG" \
-  "-DCMAKE_EXE_LINKER_FLAGS_MINSIZEREL=-Oz" -DZANDREL_WERROR=ON >/dev/null
+  "-DCMAKE_EXE_LINKER_FLAGS_MINSIZEREL=-Os" -DZANDREL_WERROR=ON >/dev/null
 cmake --build "$2" -j "${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 echo "web build: $2/index.html, with sw.js, manifest.webmanifest and icons/ beside it (serve the"
 echo "folder over HTTP to install it; or open index.html itself)"

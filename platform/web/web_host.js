@@ -1078,9 +1078,13 @@ mergeInto(LibraryManager.library, {
   zandrel_web_instance_held_elsewhere: function(name) {
     ZandrelWeb.flush();
     var lockName = UTF16ToString(name);
+    // This tab's own lock, or no locks at all: the answer is known, and the program goes on
+    // without the wait's unwinding and rewinding of its stack (it asks twice as it starts).
+    var known = ZandrelWeb.locks.has(lockName) || typeof navigator !== 'object' ||
+                !navigator.locks;
+    if (Asyncify.state === Asyncify.State.Normal && known) return 0;
     return Asyncify.handleAsync(function() {
-      if (ZandrelWeb.locks.has(lockName)) return Promise.resolve(0);
-      if (typeof navigator !== 'object' || !navigator.locks) return Promise.resolve(0);
+      if (known) return Promise.resolve(0);
       return navigator.locks.query().then(function(state) {
         return state.held.some(function(lock) { return lock.name === lockName; }) ? 1 : 0;
       }, function() { return 0; });
