@@ -7,6 +7,7 @@
 #include "board/go_board.h"
 #include "platform/core/system.h"
 #include "platform/headless/headless.h"
+#include "platform/platform.h"
 #include "resources/settings_key.h"
 #include "shell/shell.h"
 
@@ -70,6 +71,27 @@ TEST(Shell, ANumberNeverReadIsNeverSaved) {
   EXPECT_NE(platform::headless::settingsText().value_or("").find("dword:00000003"),
             std::string::npos);
   shell::state.problemNumberRead = false;
+}
+
+// The browser holds the words around the screen back until its first board is shown: nothing
+// is handed over meanwhile, and letting go hands over the words of the problem reached then.
+TEST(Shell, HeldFrameTextIsComposedOnceLetGo) {
+  platform::setScreenSize(240, 320);
+  platform::headless::setLanguage(platform::languageEnglish);
+  platform::headless::clearSettings();
+  shell::holdFrameText(true);
+  ASSERT_TRUE(shell::restart().running);
+  shell::runUntilIdle();
+  const std::string heldTitle = platform::frameText().title;
+  EXPECT_EQ(heldTitle.find("1/10"), std::string::npos) << heldTitle;
+
+  shell::holdFrameText(false);
+  EXPECT_EQ(std::string(platform::frameText().title).rfind("Zandrel \u2014 1/10", 0), 0u)
+      << platform::frameText().title;
+  EXPECT_EQ(std::string(platform::frameText().progress), "0 of 10 solved");
+
+  goBoard.mainWindow = nullptr;
+  platform::resetState();
 }
 
 }  // namespace
