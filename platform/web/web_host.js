@@ -19,6 +19,11 @@ mergeInto(LibraryManager.library, {
     barHeight: 36,  // CSS pixels above the screen for the page's own controls
     back: null,     // a canvas of the device's size, when scale > 1: drawn up from there
     backContext: null,
+    // Until the first board is shown the canvas is the device screen's own size and the page
+    // scales it up (its pixels repeated, as image-rendering: pixelated does at a whole ratio):
+    // a canvas scale x scale times as large cost that first frame most of its drawing. It is
+    // drawn up to the full ratio once that board is on the page (fullResolution).
+    lowResolution: false,
     asked: null,    // the screen size last given to the program: {w, h}
     resizeTimer: 0,
     entry: null,    // the focused dialog entry: {left, top, right, bottom} in device pixels
@@ -219,8 +224,10 @@ mergeInto(LibraryManager.library, {
       var canvas = ZandrelWeb.canvas, scale = ZandrelWeb.scale;
       ZandrelWeb.width = width;
       ZandrelWeb.height = height;
-      canvas.width = width * scale;
-      canvas.height = height * scale;
+      ZandrelWeb.lowResolution = scale > 1 && !ZandrelWeb.boardShown;
+      var ratio = ZandrelWeb.lowResolution ? 1 : scale;
+      canvas.width = width * ratio;
+      canvas.height = height * ratio;
       // An opaque canvas starts black, as the program's screen does before it draws.
       ZandrelWeb.context = canvas.getContext('2d', {alpha: false});
       ZandrelWeb.context.imageSmoothingEnabled = false;
@@ -253,7 +260,7 @@ mergeInto(LibraryManager.library, {
         for (var y = 0; y < h; ++y, from += stride, to += stride)
           image.data.set(HEAPU8.subarray(from, from + w * 4), to);
       }
-      if (scale === 1) {
+      if (scale === 1 || ZandrelWeb.lowResolution) {
         ZandrelWeb.context.putImageData(image, 0, 0, d.left, d.top, w, h);
       } else {
         // Each device pixel becomes a square of scale x scale canvas pixels.
@@ -261,6 +268,20 @@ mergeInto(LibraryManager.library, {
         ZandrelWeb.context.drawImage(ZandrelWeb.back, d.left, d.top, w, h, d.left * scale,
                                      d.top * scale, w * scale, h * scale);
       }
+    },
+    // The canvas at the full ratio, drawn from everything presented so far (after the first board).
+    fullResolution: function() {
+      if (!ZandrelWeb.lowResolution) return;
+      ZandrelWeb.flush();
+      ZandrelWeb.lowResolution = false;
+      var canvas = ZandrelWeb.canvas, scale = ZandrelWeb.scale;
+      var w = ZandrelWeb.width, h = ZandrelWeb.height;
+      canvas.width = w * scale;
+      canvas.height = h * scale;
+      // A canvas's size set again resets its context's state.
+      ZandrelWeb.context.imageSmoothingEnabled = false;
+      ZandrelWeb.backContext.putImageData(ZandrelWeb.image, 0, 0);
+      ZandrelWeb.context.drawImage(ZandrelWeb.back, 0, 0, w, h, 0, 0, w * scale, h * scale);
     },
     // A turned phone or a resized window: the canvas is placed again at once; the program lays
     // its screen out again once the size has settled (and once its boxes are closed).
@@ -911,6 +932,7 @@ mergeInto(LibraryManager.library, {
           if (done) return;
           done = true;
           ZandrelWeb.boardShown = true;
+          ZandrelWeb.fullResolution();
           ZandrelWeb.afterFirstBoard.splice(0).forEach(function(work) { work(); });
           if (Module['onFirstBoard']) Module['onFirstBoard']();
           resolve();
