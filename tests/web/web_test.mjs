@@ -767,8 +767,15 @@ try {
     const canvas = document.getElementById('screen');
     const b = canvas.getBoundingClientRect();
     return { canvas: [canvas.width, canvas.height], css: [b.left, b.top, b.width, b.height],
-             screen: window.zandrelWeb.screen, lang: document.documentElement.lang };
+             screen: window.zandrelWeb.screen, lang: document.documentElement.lang,
+             rendering: getComputedStyle(canvas).imageRendering };
   });
+  // Until the first board is shown the canvas is the device screen's own size, scaled up by the
+  // page: its pixels repeated exactly, as the full-ratio canvas shows them, only where the
+  // scaling keeps pixels whole (pixelated, at device pixel boundaries).
+  check(placed.rendering === 'pixelated' &&
+        placed.css.every((v) => Number.isInteger(v * phone.scale)),
+        'the screen is scaled up pixel by pixel, on whole device pixels', JSON.stringify(placed));
   check(sameList(placed.canvas, [portrait.w * 3, portrait.h * 3]) &&
         sameList(placed.css, [0, phone.bar, portrait.w, portrait.h]) &&
         placed.screen.width === portrait.w && placed.screen.height === portrait.h &&
