@@ -224,7 +224,9 @@ mergeInto(LibraryManager.library, {
       var canvas = ZandrelWeb.canvas, scale = ZandrelWeb.scale;
       ZandrelWeb.width = width;
       ZandrelWeb.height = height;
-      ZandrelWeb.lowResolution = scale > 1 && !ZandrelWeb.boardShown;
+      // Only where a CSS pixel is exactly `scale` device pixels: there the two show the same.
+      ZandrelWeb.lowResolution = scale > 1 && !ZandrelWeb.boardShown && ZandrelWeb.fit &&
+                                 window.devicePixelRatio === scale;
       var ratio = ZandrelWeb.lowResolution ? 1 : scale;
       canvas.width = width * ratio;
       canvas.height = height * ratio;
