@@ -17,10 +17,14 @@ namespace {
 
 constexpr std::uint32_t infinity = 0x3fffffff;
 // Deeper than any line a record can hold, and than any region's sensible play.
-constexpr int maxDepth = 160;
+constexpr int maxDepth = maxSearchDepth;
 constexpr int offsets[4] = {1, -1, stride, -stride};
 // The first proof number of a move looked at only when the others fail.
 constexpr std::uint32_t lateMove = 16;
+// How far a hinted move is followed first: until its number is this many times its best
+// sibling's. The book's move is right in most problems, and the numbers alone do not tell it
+// from the others.
+constexpr std::uint32_t hintWeight = 8;
 // The most nodes a copy of a sibling's solution may take: a few times what finding it took, as
 // a copy that fails is work lost.
 std::uint32_t simulationBudget(std::uint32_t work) {
@@ -378,6 +382,12 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
   }
   std::uint32_t work = 1;
   std::uint32_t pn = 0, dn = 0;
+  // On the hint's line, its move is followed while its number is under hintWeight times the
+  // best of the others'.
+  int hinted = -1;
+  if (hinted_[depth] && static_cast<std::size_t>(depth) < hint_.size())
+    for (int i = 0; i < f.count; ++i)
+      if (f.moves[i] == hint_[static_cast<std::size_t>(depth)]) hinted = i;
   for (;;) {
     // The node's numbers from its children's, and the child to follow. Only the child searched
     // last changes between passes; the others are read from the frame.
@@ -406,8 +416,21 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
     if (outOfBudget() || pn >= thresholdPn || dn >= thresholdDn || best < 0 || f.fixed[best]) break;
     // The 1 + 1/4 trick: a child keeps the search a little past its sibling's number, which
     // saves most of the returns to the parent.
-    const std::uint32_t second = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(secondValue + secondValue / 4, infinity - 1));
+    // The hint's move goes first while its number is under hintWeight times its best rival's,
+    // and within the node's own threshold (else it would come straight back).
+    std::uint32_t rival = secondValue;
+    bool followHint = hinted == best;
+    if (hinted >= 0 && hinted != best && !f.fixed[hinted]) {
+      const std::uint32_t own = proverMoves ? f.pn[hinted] : f.dn[hinted];
+      if (own != 0 && own < (proverMoves ? thresholdPn : thresholdDn) &&
+          (own + hintWeight - 1) / hintWeight < bestValue) {
+        rival = bestValue;
+        best = hinted;
+        followHint = true;
+      }
+    }
+    const std::uint32_t second = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        (std::uint64_t{rival} + rival / 4) * (followHint ? hintWeight : 1), infinity - 1));
     std::uint32_t childPn, childDn;
     if (proverMoves) {
       childPn = std::min(thresholdPn, second + 1);
@@ -421,6 +444,7 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
                     : static_cast<std::uint32_t>(thresholdPn - (pn - f.pn[best]));
     }
     rules_.play(child, f.moves[best], koMaster_);
+    hinted_[depth + 1] = best == hinted;
     const Numbers result = mid(child, depth + 1, childPn, childDn, f.room[best],
                                judgeChildren ? &f.sets[best] : nullptr);
     rules_.assign(child, position);
@@ -579,6 +603,7 @@ Outcome Search::prove(const Position& position, int prover, int koMaster) {
                        : configKey_ ^ stoneKey(other, 0) ^ stoneKey(prover, stride - 1);
   path_.clear();
   std::fill(std::begin(onPath_), std::end(onPath_), std::uint8_t{0});
+  hinted_[0] = !hint_.empty();
   callNodes_ = 0;
   aborted_ = false;
   started_ = std::clock();

@@ -30,6 +30,9 @@ const char* verdictName(Verdict verdict);
 // unconditionally alive, or two passes in a row (the defender keeps stones: life or seki).
 enum class Outcome { proven, disproven, unknown };
 
+// The deepest line a search follows.
+constexpr int maxSearchDepth = 160;
+
 class Search {
  public:
   // A table of 2^tableBits entries (24 bytes each), taken here once.
@@ -41,6 +44,11 @@ class Search {
   void setProgress(std::function<void(std::int64_t)> progress, std::int64_t every = 1 << 20);
   std::int64_t budgetNodes() const { return budgetNodes_; }
   double budgetSeconds() const { return budgetSeconds_; }
+
+  // A line of moves from the position the next searches start at (the book's, say): where the
+  // search is on it, its move there is followed first, until its number is eight times its
+  // best sibling's. Only the order changes; a proof is as exact. Empty for none.
+  void setHint(std::vector<int> line) { hint_ = std::move(line); }
 
   // Black's result from the position.
   Verdict judge(const Position& position);
@@ -180,6 +188,8 @@ class Search {
   std::uint64_t opponentsWins_ = 0;
   // The (prover, ko master) pairs searched so far, as bits.
   unsigned searched_ = 0;
+  std::vector<int> hint_;
+  bool hinted_[maxSearchDepth + 1] = {};  // whether the path to each depth is the hint's
   std::int64_t budgetNodes_ = 20'000'000;
   double budgetSeconds_ = 0;
   std::int64_t callNodes_ = 0;

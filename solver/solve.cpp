@@ -369,30 +369,43 @@ bool solve(const Setup& setup, Goal goal, const SolveOptions& options, Solution&
   search->setBudget(options.budget.nodes, options.budget.seconds);
   search->setProgress(options.budget.progress);
   const Position& root = problem->start;
-  // Where the whole position's search runs out, the book's first move is proved alone: when it
-  // reaches the goal so does the problem, and its one search is spared the others' (the whole
-  // position's spreads over every first move alike while none stands out). Only then: what the
-  // table holds decides the tree's answers, and a judged position keeps the tree it had.
+  // The book's line is the search's hint: its moves are followed first wherever the search is
+  // on it, as the book is right far more often than the first numbers can tell.
+  std::vector<int> bookCells;
+  for (const BoardPoint& point : options.preferred) bookCells.push_back(toCell(point));
+  const std::vector<int> bookAfterFirst =
+      bookCells.empty() ? std::vector<int>{}
+                        : std::vector<int>(bookCells.begin() + 1, bookCells.end());
+  search->setHint(bookCells);
   solution.verdict = search->judge(root);
   if (solution.verdict == Verdict::correct)
     solution.proofSize = search->proofSize(root, blackCell, whiteCell);
   else if (solution.verdict == Verdict::wrong)
     solution.proofSize = search->proofSize(root, whiteCell, blackCell);
-  if (const int book = options.preferred.empty() ? -1 : toCell(options.preferred[0]);
-      solution.verdict == Verdict::unknown && book >= 0)
+  // Where the whole position's search runs out, the book's first move is proved alone: when it
+  // reaches the goal so does the problem, and its one search is spared the others' (the whole
+  // position's spreads over every first move alike while none stands out). Only then: what the
+  // table holds decides the tree's answers, and a judged position keeps the tree it had.
+  if (const int book = bookCells.empty() ? -1 : bookCells[0];
+      solution.verdict == Verdict::unknown && book >= 0) {
+    search->setHint(bookAfterFirst);
     if (Position child = root; search->rules().play(child, book, 0) &&
                                search->prove(child, blackCell, whiteCell) == Outcome::proven) {
       solution.verdict = Verdict::correct;
       const std::int64_t below = search->proofSize(child, blackCell, whiteCell);
       solution.proofSize = below > 0 ? below + 1 : 0;
     }
+  }
   if (options.judgeFirstMoves || options.writeTree) {
     for (const int move : search->legalMoves(root)) {
       Position child = root;
       search->rules().play(child, move, 0);
+      search->setHint(!bookCells.empty() && move == bookCells[0] ? bookAfterFirst
+                                                                 : std::vector<int>{});
       solution.firstMoves.push_back(FirstMove{toPoint(move), search->judge(child)});
     }
   }
+  search->setHint({});
   if (options.writeTree) {
     TreeBuilder builder(*search, options);
     builder.build(solution.firstMoves, solution, true);

@@ -25,7 +25,7 @@ namespace {
 const char* const usage =
     "usage: zandrel-solver-survey [--seconds S] [--nodes N] [--trees] [--regions] [--from N]\n"
     "                             [--count N] [--every N] [--empty-max N] [--empty-min N]\n"
-    "                             FILE.sgf...\n"
+    "                             [--no-hint] FILE.sgf...\n"
     "Judges every problem the importer can make a record of, each search limited to S seconds\n"
     "(default 1), or to N nodes with --nodes (then without a time limit unless --seconds is\n"
     "given too: node counts do not follow the machine's load). A decided problem's line ends\n"
@@ -35,7 +35,9 @@ const char* const usage =
     "order over all files; --every N every Nth of them.\n"
     "--regions draws each problem's region as the solver poses it (X O stones, + empty, # walls).\n"
     "--empty-max N leaves out problems whose regions (for either goal) have more than N empty\n"
-    "points, before any search; --empty-min N those where a region has fewer than N.\n";
+    "points, before any search; --empty-min N those where a region has fewer than N.\n"
+    "The search follows the book's correct line first where it is on it, as `solve` does;\n"
+    "--no-hint leaves the line out, to judge the problems from the position alone.\n";
 
 // The fewest empty points the region has for either goal; a large number when neither is posed.
 int fewestEmptyPoints(const solver::Setup& setup) {
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
   double limit = 1;
   bool timed = false;
   long long nodeLimit = 0;
-  bool trees = false, regions = false;
+  bool trees = false, regions = false, hint = true;
   long from = 0, count = -1, every = 1, emptyMax = -1, emptyMin = -1;
   std::vector<std::string> files;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -138,6 +140,8 @@ int main(int argc, char** argv) {
       trees = true;
     } else if (a == "--regions") {
       regions = true;
+    } else if (a == "--no-hint") {
+      hint = false;
     } else if (!a.empty() && a[0] == '-') {
       std::cerr << usage;
       return 2;
@@ -200,6 +204,7 @@ int main(int argc, char** argv) {
       options.budget = budget;
       options.judgeFirstMoves = false;
       options.writeTree = false;
+      if (hint) options.preferred = bookLine;
       solver::Solution solution;
       const std::clock_t start = std::clock();
       if (!solver::solve(setup, goal, options, solution, error)) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "problems/import/problem_import.h"
 #include "solver/solve.h"
 #include "tests/solver/oracle.h"
+#include "tools/record/problem_source.h"
 #include "tools/record/record_check.h"
 #include "tools/record/solver_commands.h"
 
@@ -333,6 +335,35 @@ TEST(SolverVerdicts, AResultThatNeedsAKoIsKoNeverCorrect) {
 
 // A long search tells its progress now and then, with the nodes searched so far, never more
 // often than asked; and the same search without a listener gives the same verdict.
+// The book's line is followed first. The library's seven problems of Gokyo Shumyo (8 to 18
+// empty points; the first is still unknown after 300 000 nodes without its line) are proved
+// with it within 20 000 nodes a search; a hinted move followed past its node's threshold would
+// come straight back, again and again, and spend the budget.
+TEST(SolverSearch, TheBooksLineIsFollowedFirst) {
+  std::ifstream in(std::string(ZANDREL_SOURCE_DIR) + "/problems/library/gokyo-shumyo.sgf",
+                   std::ios::binary);
+  ASSERT_TRUE(in);
+  std::stringstream text;
+  text << in.rdbuf();
+  const sgfimport::ImportResult books = sgfimport::importProblems(text.str());
+  ASSERT_GE(books.problems.size(), 7u);
+  for (std::size_t n = 0; n < 7; ++n) {
+    const record::Problem book = record::fromImported(books.problems[n]);
+    const std::optional<Goal> goal = solver::goalOfTask(books.problems[n].task);
+    ASSERT_TRUE(goal) << n;
+    solver::SolveOptions options;
+    options.budget.nodes = 20'000;
+    options.judgeFirstMoves = false;
+    options.writeTree = false;
+    options.preferred = record::firstCorrectLine(book.nodes);
+    solver::Solution solution;
+    std::string error;
+    ASSERT_TRUE(solver::solve(record::setupOf(book), *goal, options, solution, error)) << error;
+    EXPECT_EQ(solution.verdict, Verdict::correct) << "problem " << n + 1;
+    EXPECT_LE(solution.searched, 20'000) << "problem " << n + 1;
+  }
+}
+
 TEST(SolverSearch, ReportsProgressEverySoManyNodes) {
   const solver::Setup setup = diagram(koForLife).setup;
   solver::Problem problem;
@@ -659,6 +690,7 @@ TEST(SolverRules, AgreeWithTheTrainersOnRandomPlay) {
 // exhaustive search's.
 TEST(SolverOracle, AgreesWithAnExhaustiveSearchOnTinyCorners) {
   std::mt19937 random(7);
+  std::mt19937 hints(11);  // apart, so that the corners drawn stay the same
   int compared = 0, kos = 0;
   std::int64_t proofs = 0;
   for (int round = 0; round < 4000 && compared < 300; ++round) {
@@ -721,6 +753,26 @@ TEST(SolverOracle, AgreesWithAnExhaustiveSearchOnTinyCorners) {
     const Verdict whole = after(setup, goal, {});
     EXPECT_EQ(whole, toVerdict(oracle::judge(game))) << game.cells;
     kos += whole == Verdict::ko;
+    // A hint only orders the search: a line of random points followed first, right or wrong,
+    // leaves every verdict as it was.
+    {
+      solver::SolveOptions hinted;
+      hinted.judgeFirstMoves = true;
+      hinted.writeTree = false;
+      for (int i = 0; i < 6; ++i)
+        hinted.preferred.push_back(BoardPoint{1 + static_cast<int>(hints() % (game.width - 1)),
+                                              1 + static_cast<int>(hints() % (game.height - 1))});
+      solver::Solution solution;
+      ASSERT_TRUE(solver::solve(setup, goal, hinted, solution, error));
+      EXPECT_EQ(solution.verdict, whole) << game.cells << " hinted";
+      for (const solver::FirstMove& first : solution.firstMoves) {
+        const int move = GoBoard::isPass(first.point.column, first.point.row)
+                             ? game.width * game.height
+                             : (first.point.row - 1) * game.width + first.point.column - 1;
+        EXPECT_EQ(first.verdict, toVerdict(oracle::judgeAfter(game, move)))
+            << game.cells << " hinted, move " << move;
+      }
+    }
     // A decided position's proof can be read back whole from the table: the search's ends,
     // passes and captures seen the same way, and no entry of the proof missing.
     if (whole == Verdict::correct || whole == Verdict::wrong) {
