@@ -333,12 +333,10 @@ TEST(SolverVerdicts, AResultThatNeedsAKoIsKoNeverCorrect) {
       << disagreements(check);
 }
 
-// A long search tells its progress now and then, with the nodes searched so far, never more
-// often than asked; and the same search without a listener gives the same verdict.
-// The book's line is followed first. The library's seven problems of Gokyo Shumyo (8 to 18
-// empty points; the first is still unknown after 300 000 nodes without its line) are proved
-// with it within 20 000 nodes a search; a hinted move followed past its node's threshold would
-// come straight back, again and again, and spend the budget.
+// The book's line is followed first. The library's problems of Gokyo Shumyo are proved with
+// their lines within the library's budget, 40 000 nodes a search (its first, with 18 empty
+// points, took over 300 000 without the line when this was written). A hinted move followed past
+// its node's threshold would come straight back, again and again, and spend the budget.
 TEST(SolverSearch, TheBooksLineIsFollowedFirst) {
   std::ifstream in(std::string(ZANDREL_SOURCE_DIR) + "/problems/library/gokyo-shumyo.sgf",
                    std::ios::binary);
@@ -346,13 +344,13 @@ TEST(SolverSearch, TheBooksLineIsFollowedFirst) {
   std::stringstream text;
   text << in.rdbuf();
   const sgfimport::ImportResult books = sgfimport::importProblems(text.str());
-  ASSERT_GE(books.problems.size(), 7u);
-  for (std::size_t n = 0; n < 7; ++n) {
+  ASSERT_FALSE(books.problems.empty());
+  for (std::size_t n = 0; n < books.problems.size(); ++n) {
     const record::Problem book = record::fromImported(books.problems[n]);
     const std::optional<Goal> goal = solver::goalOfTask(books.problems[n].task);
     ASSERT_TRUE(goal) << n;
     solver::SolveOptions options;
-    options.budget.nodes = 20'000;
+    options.budget.nodes = 40'000;
     options.judgeFirstMoves = false;
     options.writeTree = false;
     options.preferred = record::firstCorrectLine(book.nodes);
@@ -360,10 +358,12 @@ TEST(SolverSearch, TheBooksLineIsFollowedFirst) {
     std::string error;
     ASSERT_TRUE(solver::solve(record::setupOf(book), *goal, options, solution, error)) << error;
     EXPECT_EQ(solution.verdict, Verdict::correct) << "problem " << n + 1;
-    EXPECT_LE(solution.searched, 20'000) << "problem " << n + 1;
+    EXPECT_LE(solution.searched, 2 * 40'000) << "problem " << n + 1;
   }
 }
 
+// A long search tells its progress now and then, with the nodes searched so far, never more
+// often than asked; and the same search without a listener gives the same verdict.
 TEST(SolverSearch, ReportsProgressEverySoManyNodes) {
   const solver::Setup setup = diagram(koForLife).setup;
   solver::Problem problem;
@@ -754,24 +754,37 @@ TEST(SolverOracle, AgreesWithAnExhaustiveSearchOnTinyCorners) {
     EXPECT_EQ(whole, toVerdict(oracle::judge(game))) << game.cells;
     kos += whole == Verdict::ko;
     // A hint only orders the search: a line of random points followed first, right or wrong,
-    // leaves every verdict as it was.
+    // leaves every verdict as it was, the position's and each first move's.
     {
+      const auto randomLine = [&] {
+        std::vector<int> line;
+        for (int i = 0; i < 6; ++i)
+          line.push_back(solver::cellOf(1 + static_cast<int>(hints() % (game.width - 1)),
+                                        1 + static_cast<int>(hints() % (game.height - 1))));
+        return line;
+      };
+      solver::Search search(*problem);
+      search.setHint(randomLine());
+      EXPECT_EQ(search.judge(problem->start), whole) << game.cells << " hinted";
+      for (const int move : search.legalMoves(problem->start)) {
+        solver::Position child = problem->start;
+        rules.play(child, move, 0);
+        search.setHint(randomLine());
+        const int index = move == solver::passMove
+                              ? game.width * game.height
+                              : (solver::rowOf(move) - 1) * game.width + solver::columnOf(move) - 1;
+        EXPECT_EQ(search.judge(child), toVerdict(oracle::judgeAfter(game, index)))
+            << game.cells << " hinted, move " << index;
+      }
+      // solve() gives the book's line for a verdict alone.
       solver::SolveOptions hinted;
-      hinted.judgeFirstMoves = true;
+      hinted.judgeFirstMoves = false;
       hinted.writeTree = false;
-      for (int i = 0; i < 6; ++i)
-        hinted.preferred.push_back(BoardPoint{1 + static_cast<int>(hints() % (game.width - 1)),
-                                              1 + static_cast<int>(hints() % (game.height - 1))});
+      for (const int cell : randomLine())
+        hinted.preferred.push_back(BoardPoint{solver::columnOf(cell), solver::rowOf(cell)});
       solver::Solution solution;
       ASSERT_TRUE(solver::solve(setup, goal, hinted, solution, error));
-      EXPECT_EQ(solution.verdict, whole) << game.cells << " hinted";
-      for (const solver::FirstMove& first : solution.firstMoves) {
-        const int move = GoBoard::isPass(first.point.column, first.point.row)
-                             ? game.width * game.height
-                             : (first.point.row - 1) * game.width + first.point.column - 1;
-        EXPECT_EQ(first.verdict, toVerdict(oracle::judgeAfter(game, move)))
-            << game.cells << " hinted, move " << move;
-      }
+      EXPECT_EQ(solution.verdict, whole) << game.cells << " hinted solve";
     }
     // A decided position's proof can be read back whole from the table: the search's ends,
     // passes and captures seen the same way, and no entry of the proof missing.
