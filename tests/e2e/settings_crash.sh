@@ -125,6 +125,10 @@ check_failed_save() {
 check_program_exit() {
   local context=$1 pid status
   cp "$settings" "$outdir/before.reg"
+  # Emptied here, not only by the launch's redirection: the watch below may read the file before
+  # the new process has opened it, and the last run's "ready" would then count for this one.
+  : >"$outdir/program.out"
+  : >"$outdir/program.err"
   # timeout passes the request to close on, and ends a program that ignores it (status 137).
   ZANDREL_READY=1 timeout -s KILL 60 "$zandrel" >"$outdir/program.out" 2>"$outdir/program.err" &
   pid=$!
@@ -199,6 +203,10 @@ fi
 run_until_signal() {
   local context=$1 signal=$2 pid
   shift 2
+  # Emptied first, as in check_program_exit: a signal sent on the last run's "ready" would reach
+  # this run before it could take it.
+  : >"$outdir/program.out"
+  : >"$outdir/program.err"
   # timeout passes the signal on, and ends a program that ignores it (status 137).
   ZANDREL_READY=1 timeout -s KILL 60 "$@" "$zandrel" >"$outdir/program.out" 2>"$outdir/program.err" &
   pid=$!

@@ -49,6 +49,7 @@ done
 # Accepted: the program gets as far as its first frame.
 for value in "8" "unset"; do
   if [ "$value" = unset ]; then scale=(-u ZANDREL_SCALE); else scale=(ZANDREL_SCALE="$value"); fi
+  : >"$outdir/out"  # the last run's "ready" must not be read before this run opens the file
   env "${scale[@]}" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ZANDREL_READY=1 \
     "$zandrel" >"$outdir/out" 2>"$outdir/err" &
   pid=$!
@@ -72,6 +73,7 @@ done
 for case in "2048x2048 8 0 refused 16384" "1025x274 8 0 refused 2192" "274x1025 8 0 refused 8200" \
   "1024x274 8 0 accepted" "274x985 8 0 accepted" "274x985 8 1 refused 8196" "274x984 8 1 accepted"; do
   read -r screen scale panel verdict height <<<"$case"
+  : >"$outdir/out"
   env ZANDREL_SCREEN="$screen" ZANDREL_SCALE="$scale" ZANDREL_PANEL="$panel" \
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
     ZANDREL_READY=1 timeout 20 "$zandrel" >"$outdir/out" 2>"$outdir/err" &

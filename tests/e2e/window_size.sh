@@ -42,6 +42,8 @@ for case in "240x320 2 0 opens 480x640" "480x274 2 0 opens 960x548" "240x320 3 0
   # A name of its own for each case: a copy just ended may still hold the last one's for a moment,
   # and the next would then hand its start to it and end without a window.
   export ZANDREL_INSTANCE="zandrel-size-$$-$RANDOM-$screen-$scale-$panel"
+  # The last case's "ready" must not be read before this case's copy opens the file.
+  : >"$outdir/out"
   ZANDREL_SCREEN=$screen ZANDREL_SCALE=$scale ZANDREL_PANEL=$panel timeout -s KILL 20 "$zandrel" \
     >"$outdir/out" 2>"$outdir/err" &
   pid=$!
