@@ -143,12 +143,40 @@ bool Search::find(std::uint64_t key, Entry& entry) const {
   const Bucket& bucket = table_[(key >> 1) & bucketMask_];
   const int slot = bucket.key[0] == key ? 0 : bucket.key[1] == key ? 1 : -1;
   if (slot < 0) return false;
-  entry = Entry{bucket.pn[slot], bucket.dn[slot], bucket.work[slot], bucket.onPath[slot] != 0};
+  entry = Entry{bucket.pn[slot], bucket.dn[slot], bucket.work[slot], (bucket.flags[slot] & 1) != 0,
+                (bucket.flags[slot] & 2) != 0};
   return true;
 }
 
+bool Search::look(std::uint64_t key, Entry& entry) const {
+  const bool found = find(key, entry);
+  if (found && (entry.pn == 0 || (entry.dn == 0 && !entry.onPath))) return true;
+  if (opponentsWins_ == 0) return found;
+  Entry mirror;
+  if (!find(key ^ opponentsWins_, mirror)) return found;
+  if (mirror.pn == 0) {
+    entry = Entry{infinity, 0, mirror.work, false, mirror.koFree};
+    return true;
+  }
+  if (mirror.dn == 0 && !mirror.onPath && mirror.koFree) {
+    entry = Entry{0, infinity, mirror.work, false, true};
+    return true;
+  }
+  return found;
+}
+
+void Search::configure(int prover, int koMaster) {
+  prover_ = prover;
+  koMaster_ = koMaster;
+  configKey_ = stoneKey(prover, 0) ^ (koMaster != 0 ? stoneKey(koMaster, stride - 1) : 0);
+  const int other = opponent(prover);
+  opponentsWins_ = (searched_ & (1u << (other * 3 + prover))) == 0
+                       ? 0
+                       : configKey_ ^ stoneKey(other, 0) ^ stoneKey(prover, stride - 1);
+}
+
 void Search::store(std::uint64_t key, std::uint32_t pn, std::uint32_t dn, std::uint32_t work,
-                   bool onPath) {
+                   bool onPath, bool koFree) {
   Bucket& bucket = table_[(key >> 1) & bucketMask_];
   // Solved entries are kept before open ones: the trees are written from them.
   auto worth = [&](int slot) {
@@ -163,7 +191,7 @@ void Search::store(std::uint64_t key, std::uint32_t pn, std::uint32_t dn, std::u
   bucket.pn[slot] = pn;
   bucket.dn[slot] = dn;
   bucket.work[slot] = work;
-  bucket.onPath[slot] = onPath ? 1 : 0;
+  bucket.flags[slot] = (onPath ? 1 : 0) | (koFree ? 2 : 0);
 }
 
 int Search::winnerAt(const Position& position, bool lookForLife, bool lookForDeath) {
@@ -275,8 +303,9 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
   const int winner =
       winnerAt(position, depth == 0 || position.toMove == problem_.attacker, !deathKnown);
   if (winner != 0) {
-    const Numbers end{winner == prover_ ? 0 : infinity, winner == prover_ ? infinity : 0, 1};
-    store(key, end.pn, end.dn, 1);
+    const Numbers end{winner == prover_ ? 0 : infinity, winner == prover_ ? infinity : 0, 1, clean,
+                      true};
+    store(key, end.pn, end.dn, 1, false, true);
     return end;
   }
   Frame& f = frames_[static_cast<std::size_t>(depth)];
@@ -306,6 +335,7 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
     f.moves[at] = moves[i];
     f.fixed[at] = true;
     f.lean[at] = clean;
+    f.koFree[at] = true;
     int fixedWinner = endsAtOnce(position, child, moves[i]);
     if (judgeChildren) {
       Rules::AttackerSets& childSets = f.sets[at];
@@ -326,9 +356,11 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
       // the game's end: its winner below
     } else if (depth + 1 >= maxDepth || again != path_.end()) {
       fixedWinner = opponent(prover_);  // a cycle, or too deep: never part of a proof
+      f.koFree[at] = false;
       f.lean[at] = again != path_.end() ? static_cast<int>(again - path_.begin()) : 0;
     } else {
       f.fixed[at] = false;
+      f.koFree[at] = false;
       f.keys[at] = keyOf(child);
       // The prover filling its own one-point eye is looked at last: it is hardly ever the way
       // to win, but a disproof must have tried it.
@@ -370,14 +402,10 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
   // one counts as the prover's loss): it is searched again here rather than believed.
   for (int i = 0; i < f.count; ++i) {
     if (f.fixed[i]) continue;
-    if (Entry e; find(f.keys[i], e)) {
-      if (!(e.dn == 0 && e.onPath)) {
-        f.pn[i] = e.pn;
-        f.dn[i] = e.dn;
-      }
-    } else if (opponentsWins_ != 0 && find(f.keys[i] ^ opponentsWins_, e) && e.pn == 0) {
-      f.pn[i] = infinity;
-      f.dn[i] = 0;
+    if (Entry e; look(f.keys[i], e) && !(e.dn == 0 && e.onPath)) {
+      f.pn[i] = e.pn;
+      f.dn[i] = e.dn;
+      f.koFree[i] = e.koFree;
     }
   }
   std::uint32_t work = 1;
@@ -451,6 +479,7 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
     f.pn[best] = result.pn;
     f.dn[best] = result.dn;
     f.lean[best] = result.lean;
+    f.koFree[best] = result.koFree;
     work = add(work, result.work);
     // Where every child must be settled the same way, the others may fall as this one did.
     if (proverMoves ? result.dn == 0 && result.lean == clean : result.pn == 0)
@@ -476,21 +505,38 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
     if (!proverMoves) lean = refutation;
     if (lean >= depth) lean = clean;
   }
-  if (!aborted_) store(key, pn, dn, work, lean != clean);
-  return Numbers{pn, dn, work, lean};
+  // A solution holds whichever side wins kos when the lines it stands on do: every child's
+  // for the loser to move, one winning child's for the winner. Where a ko may be retaken, the
+  // other ko rule takes the retake from the side to move or gives it: the winner's move must be
+  // another, and the loser must have had the retake, and lost with it too.
+  bool koFree = false;
+  if (pn == 0 || dn == 0) {
+    const bool moverWins = (pn == 0) == proverMoves;
+    const int retake = position.koCell >= 0 ? position.koCell : -1;
+    koFree = !moverWins && (retake < 0 || position.toMove == koMaster_);
+    for (int i = 0; i < f.count; ++i) {
+      const bool childWon = pn == 0 ? f.pn[i] == 0 : f.dn[i] == 0;
+      if (moverWins && childWon && f.koFree[i] && f.moves[i] != retake) koFree = true;
+      if (!moverWins && !f.koFree[i]) koFree = false;
+    }
+  }
+  if (!aborted_) store(key, pn, dn, work, lean != clean, koFree);
+  return Numbers{pn, dn, work, lean, koFree};
 }
 
 int Search::settled(const Position& parent, const Position& child, int move, int winner,
-                    std::uint32_t& work) {
+                    std::uint32_t& work, bool& koFree) {
   work = 1;
+  koFree = true;
   int end = endsAtOnce(parent, child, move);
   if (end == 0 && onPath_[child.stoneHash & pathFilterMask] != 0 &&
       std::find(path_.begin(), path_.end(), child.stoneHash) != path_.end())
     return -1;  // a cycle: never carried over, either way
   if (end != 0) return end == winner ? 2 : -1;
   // The table before the game's end: the ends mid met are in it, and looking is cheaper.
-  if (Entry e; find(keyOf(child), e)) {
+  if (Entry e; look(keyOf(child), e)) {
     work = e.work;
+    koFree = e.koFree;
     const bool proved = e.pn == 0, disproved = e.dn == 0 && !e.onPath;
     if (winner == prover_ ? proved : disproved) return 1;
     if (winner == prover_ ? disproved : proved) return -1;
@@ -501,7 +547,8 @@ int Search::settled(const Position& parent, const Position& child, int move, int
 }
 
 bool Search::simulate(const Position& x, const Position& y, int a, int b, int depth, int winner,
-                      std::int64_t& budget) {
+                      std::int64_t& budget, bool& koFree) {
+  koFree = false;
   if (--budget < 0 || depth >= maxDepth || outOfBudget()) return false;
   countNode();
   const std::int64_t before = budget;
@@ -513,11 +560,16 @@ bool Search::simulate(const Position& x, const Position& y, int a, int b, int de
   Position xc = x, yc = y;
   std::uint32_t work = 0;
   bool held = true;
+  // Whether the copy holds under either ko rule, as mid counts it.
+  const int retake = y.koCell;
+  bool free = false, lineFree = false;
   if (y.toMove == winner) {
     // A move already settled at y; else the one that wins at x, copied.
     bool found = false;
     for (int i = 0; i < count && !found; ++i) {
-      if (rules_.play(yc, moves[i], koMaster_)) found = settled(y, yc, moves[i], winner, work) > 0;
+      if (rules_.play(yc, moves[i], koMaster_))
+        found = settled(y, yc, moves[i], winner, work, lineFree) > 0;
+      if (found) free = lineFree && moves[i] != retake;
       rules_.assign(yc, y);
     }
     if (!found) {
@@ -526,7 +578,8 @@ bool Search::simulate(const Position& x, const Position& y, int a, int b, int de
       int chosen = -1;
       std::uint32_t least = 0;
       for (int i = 0; i < xCount; ++i) {
-        if (rules_.play(xc, xMoves[i], koMaster_) && settled(x, xc, xMoves[i], winner, work) == 1 &&
+        if (rules_.play(xc, xMoves[i], koMaster_) &&
+            settled(x, xc, xMoves[i], winner, work, lineFree) == 1 &&
             (chosen < 0 || work < least)) {
           chosen = xMoves[i];
           least = work;
@@ -535,27 +588,31 @@ bool Search::simulate(const Position& x, const Position& y, int a, int b, int de
       }
       held = chosen >= 0 && rules_.play(xc, chosen, koMaster_) &&
              rules_.play(yc, swapped(chosen), koMaster_) &&
-             settled(y, yc, swapped(chosen), winner, work) == 0 &&
-             simulate(xc, yc, a, b, depth + 1, winner, budget);
+             settled(y, yc, swapped(chosen), winner, work, lineFree) == 0 &&
+             simulate(xc, yc, a, b, depth + 1, winner, budget, lineFree);
+      free = held && lineFree && swapped(chosen) != retake;
     }
   } else {
     // Every move of the loser's: those the table or the end settles first, so that a line that
     // cannot carry over stops the copy before any is followed.
+    free = retake < 0 || y.toMove == koMaster_;
     int open[maxRegionPoints + 1];
     int openCount = 0;
     for (int i = 0; i < count && held; ++i) {
       if (rules_.play(yc, moves[i], koMaster_)) {
-        const int r = settled(y, yc, moves[i], winner, work);
+        const int r = settled(y, yc, moves[i], winner, work, lineFree);
         if (r < 0) held = false;
         if (r == 0) open[openCount++] = moves[i];
+        if (r > 0) free = free && lineFree;
       }
       rules_.assign(yc, y);
     }
     for (int i = 0; i < openCount && held; ++i) {
       const int m = swapped(open[i]);
-      held = rules_.play(xc, m, koMaster_) && settled(x, xc, m, winner, work) > 0 &&
+      held = rules_.play(xc, m, koMaster_) && settled(x, xc, m, winner, work, lineFree) > 0 &&
              rules_.play(yc, open[i], koMaster_) &&
-             simulate(xc, yc, a, b, depth + 1, winner, budget);
+             simulate(xc, yc, a, b, depth + 1, winner, budget, lineFree);
+      free = free && lineFree;
       rules_.assign(xc, x);
       rules_.assign(yc, y);
     }
@@ -565,7 +622,9 @@ bool Search::simulate(const Position& x, const Position& y, int a, int b, int de
   if (held && !aborted_) {
     const std::uint32_t size =
         static_cast<std::uint32_t>(std::min<std::int64_t>(before - budget + 1, infinity - 1));
-    store(keyOf(y), winner == prover_ ? 0 : infinity, winner == prover_ ? infinity : 0, size);
+    store(keyOf(y), winner == prover_ ? 0 : infinity, winner == prover_ ? infinity : 0, size, false,
+          free);
+    koFree = free;
   }
   return held && !aborted_;
 }
@@ -582,25 +641,21 @@ void Search::simulateSiblings(const Position& position, int depth, int solvedChi
     rules_.assign(y, position);
     if (b == passMove || !rules_.play(y, b, koMaster_)) continue;
     std::uint32_t work = 0;
-    const int r = settled(position, y, b, winner, work);
+    bool koFree = false;
+    const int r = settled(position, y, b, winner, work, koFree);
     std::int64_t left = budget;
-    if (r > 0 || (r == 0 && simulate(x, y, a, b, depth + 1, winner, left))) {
+    if (r > 0 || (r == 0 && simulate(x, y, a, b, depth + 1, winner, left, koFree))) {
       f.pn[i] = winner == prover_ ? 0 : infinity;
       f.dn[i] = winner == prover_ ? infinity : 0;
       f.lean[i] = clean;
+      f.koFree[i] = koFree;
     }
   }
 }
 
 Outcome Search::prove(const Position& position, int prover, int koMaster) {
-  prover_ = prover;
-  koMaster_ = koMaster;
-  configKey_ = stoneKey(prover, 0) ^ (koMaster != 0 ? stoneKey(koMaster, stride - 1) : 0);
   searched_ |= 1u << (prover * 3 + koMaster);
-  const int other = opponent(prover);
-  opponentsWins_ = (searched_ & (1u << (other * 3 + prover))) == 0
-                       ? 0
-                       : configKey_ ^ stoneKey(other, 0) ^ stoneKey(prover, stride - 1);
+  configure(prover, koMaster);
   path_.clear();
   std::fill(std::begin(onPath_), std::end(onPath_), std::uint8_t{0});
   hinted_[0] = !hint_.empty();
@@ -609,11 +664,11 @@ Outcome Search::prove(const Position& position, int prover, int koMaster) {
   started_ = std::clock();
   const std::uint64_t key = keyOf(position);
   for (;;) {
-    if (Entry e; find(key, e)) {
+    // A disproof that an earlier search found below a position of its path may have leaned on
+    // that path: from here it is searched again.
+    if (Entry e; look(key, e)) {
       if (e.pn == 0) return Outcome::proven;
-      if (e.dn == 0) return Outcome::disproven;
-    } else if (opponentsWins_ != 0 && find(key ^ opponentsWins_, e) && e.pn == 0) {
-      return Outcome::disproven;
+      if (e.dn == 0 && !e.onPath) return Outcome::disproven;
     }
     if (aborted_) return Outcome::unknown;
     mid(position, 0, infinity, infinity);
@@ -642,17 +697,13 @@ std::vector<int> Search::legalMoves(const Position& position) {
 }
 
 std::uint32_t Search::work(const Position& position, int prover, int koMaster) {
-  prover_ = prover;
-  koMaster_ = koMaster;
-  configKey_ = stoneKey(prover, 0) ^ (koMaster != 0 ? stoneKey(koMaster, stride - 1) : 0);
+  configure(prover, koMaster);
   Entry e;
-  return find(keyOf(position), e) ? e.work : 0;
+  return look(keyOf(position), e) ? e.work : 0;
 }
 
 std::int64_t Search::proofSize(const Position& position, int prover, int koMaster) {
-  prover_ = prover;
-  koMaster_ = koMaster;
-  configKey_ = stoneKey(prover, 0) ^ (koMaster != 0 ? stoneKey(koMaster, stride - 1) : 0);
+  configure(prover, koMaster);
   std::unordered_set<std::uint64_t> seen;
   const std::int64_t size = proofBelow(position, 0, seen);
   return size < 0 ? 0 : size;
@@ -682,7 +733,7 @@ std::int64_t Search::proofBelow(const Position& position, int depth,
     if (proverMoves) {
       if (fixedWinner == prover_) return size + 1;  // an end of the game in one move
       Entry e;
-      if (fixedWinner == 0 && find(keyOf(child), e) && e.pn == 0 &&
+      if (fixedWinner == 0 && look(keyOf(child), e) && e.pn == 0 &&
           (best < 0 || e.work < bestWork)) {
         best = moves[i];
         bestWork = e.work;
@@ -691,7 +742,7 @@ std::int64_t Search::proofBelow(const Position& position, int depth,
       size += 1;
     } else {
       Entry e;
-      if (fixedWinner != 0 || !find(keyOf(child), e) || e.pn != 0) return -1;
+      if (fixedWinner != 0 || !look(keyOf(child), e) || e.pn != 0) return -1;
       const std::int64_t below = proofBelow(child, depth + 1, seen);
       if (below < 0) return -1;
       size += below;

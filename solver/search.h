@@ -86,12 +86,14 @@ class Search {
     std::uint64_t key[2];
     std::uint32_t pn[2], dn[2];
     std::uint32_t work[2];
-    std::uint32_t onPath[2];  // 1: a disproof that holds only on the path it was found on (see mid)
+    // Bit 0: a disproof that holds only on the path it was found on (see mid). Bit 1: a result
+    // that met no ko on the way, and so holds whichever side wins kos.
+    std::uint32_t flags[2];
   };
   // What the table holds for a key.
   struct Entry {
     std::uint32_t pn, dn, work;
-    bool onPath;
+    bool onPath, koFree;
   };
   // A node's children on the way down: made once, re-read from the table on every pass.
   struct Frame {
@@ -101,6 +103,7 @@ class Search {
     std::uint32_t dn[maxRegionPoints + 1];
     bool fixed[maxRegionPoints + 1];
     int lean[maxRegionPoints + 1];
+    bool koFree[maxRegionPoints + 1];
     int room[maxRegionPoints + 1];  // the child's defenderRoom, counted from the node's
     Rules::AttackerSets sets[maxRegionPoints + 1];  // the child's, from the node's (small regions)
     int count;
@@ -116,10 +119,16 @@ class Search {
   std::uint64_t keyOf(const Position& position) const;
   // Whether the table holds the key, and if so what.
   bool find(std::uint64_t key, Entry& entry) const;
+  // What the table holds for a key as this search reads it: its own entry where that is
+  // solved, else a solution of the search with the sides swapped that holds here too (see
+  // opponentsWins_), else its own open entry.
+  bool look(std::uint64_t key, Entry& entry) const;
+  // Sets the prover, the ko master and the keys that go with them.
+  void configure(int prover, int koMaster);
   // Asks for the key's bucket to be brought into the cache ahead of its look-up.
   void prefetch(std::uint64_t key) const;
   void store(std::uint64_t key, std::uint32_t pn, std::uint32_t dn, std::uint32_t work,
-             bool onPath = false);
+             bool onPath = false, bool koFree = false);
   // The side to move's empty region points, the likeliest first, then the pass.
   int orderMoves(const Position& position, int* moves);
   // Who a move ends the game for at once, before its position is looked at: the defender after
@@ -135,7 +144,8 @@ class Search {
   static constexpr int clean = 1 << 20;
   struct Numbers {
     std::uint32_t pn, dn, work;
-    int lean = clean;  // a disproof's shallowest depth of the path it holds for only (see mid)
+    int lean = clean;     // a disproof's shallowest depth of the path it holds for only (see mid)
+    bool koFree = false;  // a solution that met no ko: it holds whichever side wins kos
   };
   // One df-pn step: searches below the position until its numbers reach a threshold.
   // `room` is the position's defenderRoom, or -1 to count it here; `sets` its attacker's sets
@@ -150,9 +160,10 @@ class Search {
   }
   // How the table or the game's end settles a child of a node for `winner`, as mid reads it: 2
   // an end won by the winner, 1 a solution for it in the table, -1 settled against it (or a
-  // cycle), 0 open. `work` is the table's work for a solution.
+  // cycle), 0 open. `work` is the table's work for a solution, `koFree` whether it holds under
+  // either ko rule.
   int settled(const Position& parent, const Position& child, int move, int winner,
-              std::uint32_t& work);
+              std::uint32_t& work, bool& koFree);
   // After a child of the node at `depth` is settled for `winner`, where every child must be
   // settled so: tries to settle each open sibling by copying the settled child's solution
   // (Kawano's simulation). Updates the frame's numbers of those it settles.
@@ -163,8 +174,9 @@ class Search {
   // positions it settles; false as soon as a line does not carry over, or `budget` runs out.
   // y differs from x by the loser's move `b` where x has `a`: a move on one of the two points is
   // copied onto the other, so that the two lines stay the same position once both are played.
+  // `koFree`: whether the copy holds under either ko rule.
   bool simulate(const Position& x, const Position& y, int a, int b, int depth, int winner,
-                std::int64_t& budget);
+                std::int64_t& budget, bool& koFree);
   // proofSize below the position at the depth; -1 where the table's proof is broken off.
   std::int64_t proofBelow(const Position& position, int depth,
                           std::unordered_set<std::uint64_t>& seen);
@@ -183,8 +195,10 @@ class Search {
   int koMaster_ = 0;
   std::uint64_t configKey_ = 0;
   // The prover's opponent's wins when the prover wins every ko are the prover's losses under
-  // any ko rule; the table holds such wins once that search has run. A key of this search's
-  // and this mask give that search's key for the same position; 0 before that search has run.
+  // any ko rule; the table holds such wins once that search has run. So are that search's
+  // losses for the opponent where no ko was met on the way: they are the prover's wins. A key
+  // of this search's and this mask give that search's key for the same position; 0 before that
+  // search has run.
   std::uint64_t opponentsWins_ = 0;
   // The (prover, ko master) pairs searched so far, as bits.
   unsigned searched_ = 0;

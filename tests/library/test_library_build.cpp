@@ -155,17 +155,17 @@ TEST(LibraryBuild, BookTitles) {
 
 }  // namespace
 TEST(LibraryBuild, AFewUnjudgedFirstMovesAreJudgedAgainWithALargerBudget) {
-  // The built-in one-one point: its pass takes more than 160 nodes to judge. At 140 a search the
-  // problem is proved with the pass alone unjudged, and eight times that judges it; at 20, six
-  // moves are left, and the pass still is at eight times 20.
+  // The built-in one-one point: its pass takes more than 64 nodes to judge, and at most 320. At
+  // 40 a search the pass is left unjudged, and eight times that judges it; at 8, eight times
+  // that still leaves four moves unjudged, the pass among them.
   const std::string oneOnePoint =
       "(;SZ[19]C[Black to live.]AB[bb][cb][db][ac][bc][cc]AW[fa][eb][fb][dc][ec][fc][ad][bd][cd]"
       "[dd];B[aa]C[Correct])";
-  const library::Outcome judged = build(oneOnePoint, 140);
+  const library::Outcome judged = build(oneOnePoint, 40);
   EXPECT_TRUE(judged.kept) << judged.category << ": " << judged.reason;
-  const library::Outcome left = build(oneOnePoint, 20);
+  const library::Outcome left = build(oneOnePoint, 8);
   EXPECT_FALSE(left.kept);
   EXPECT_EQ(left.category, "the solver's budget ran out");
-  EXPECT_NE(left.reason.find("first moves left unjudged: pass ("), std::string::npos)
+  EXPECT_NE(left.reason.find("first moves left unjudged: C1 D1 E1 pass ("), std::string::npos)
       << left.reason;
 }

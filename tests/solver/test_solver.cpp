@@ -212,6 +212,36 @@ TEST(SolverVerdicts, TheBooksMoveProvedAloneKeepsTheVerdictExact) {
   EXPECT_EQ(alone.verdict, Verdict::correct);
 }
 
+// One search judges the problem and then each first move, keeping its table: a disproof found
+// below a position of an earlier search's path may have leaned on that path (a repetition counted
+// as the prover's loss), and must not decide that position when a later search starts there.
+// In this corner the problem's search meets C1's ko with such a disproof; C1 alone kills.
+TEST(SolverVerdicts, FirstMovesJudgedAfterTheProblemAsEachAlone) {
+  const char* const board = R"(
+    O O . O X
+    O O O X X
+    . O . . X
+    X X X X X)";
+  const solver::Setup setup = diagram(board).setup;
+  solver::SolveOptions options;
+  options.writeTree = false;
+  solver::Solution solution;
+  std::string error;
+  ASSERT_TRUE(solver::solve(setup, Goal::kill, options, solution, error)) << error;
+  ASSERT_FALSE(solution.firstMoves.empty());
+  bool sawC1 = false;
+  for (const solver::FirstMove& m : solution.firstMoves) {
+    std::string why;
+    const Verdict alone = solver::judgeLine(setup, Goal::kill, {m.point}, solver::Budget{}, why);
+    EXPECT_EQ(m.verdict, alone) << m.point.column << "," << m.point.row << " " << why;
+    if (m.point.column == 3 && m.point.row == 1) {
+      sawC1 = true;
+      EXPECT_EQ(m.verdict, Verdict::correct);
+    }
+  }
+  EXPECT_TRUE(sawC1);
+}
+
 // The static verdict of death: it fires only where at most one point, or two side by side, of
 // those the defender could use touch neither the attacker's safe stones nor the outside, and the
 // search's verdicts stay exact around it.
