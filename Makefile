@@ -55,13 +55,15 @@ package: deps build
 # The browser program: build-web/index.html, with its service worker, manifest and icons beside it
 # (emscripten; the generated sources and the icons come from $(BUILD)).
 
-# The solver over the four classical collections (beside the repository): how many problems it
-# decides within 1, 10 and 60 s and the sizes of the trees it writes (docs/performance.md). Long:
-# SOLVER_SECONDS limits each search, SOLVER_EVERY=N takes every Nth problem.
+# The solver against the exhaustive search on larger corners (about a minute), then over the four
+# classical collections (beside the repository): how many problems it decides within 1, 10 and
+# 60 s and the sizes of the trees it writes (docs/performance.md). Long: SOLVER_SECONDS limits
+# each search, SOLVER_EVERY=N takes every Nth problem.
 SOLVER_SECONDS ?= 60
 SOLVER_EVERY ?= 1
 LIBRARY_SOURCES ?= $(CURDIR)/../shared/library-sources
 solver-long: build
+	./$(BUILD)/test_solver --gtest_also_run_disabled_tests --gtest_filter='SolverOracle.DISABLED_*'
 	./$(BUILD)/zandrel-solver-survey --seconds $(SOLVER_SECONDS) --every $(SOLVER_EVERY) --trees \
 	  $(addprefix $(LIBRARY_SOURCES)/,xuanxuan-qijing.sgf guanzi-pu.sgf gokyo-shumyo.sgf gokyo-seimyo.sgf)
 

@@ -716,14 +716,14 @@ TEST(SolverRules, AgreeWithTheTrainersOnRandomPlay) {
 // ---- against the exhaustive search ----
 
 // Random tiny corners: the last row and column the attacker's wall, inside a few stones of
-// each colour. The solver's verdict on the problem and on every first move must be the
-// exhaustive search's.
-TEST(SolverOracle, AgreesWithAnExhaustiveSearchOnTinyCorners) {
-  std::mt19937 random(7);
+// each colour and 2 to `maxEmpty` empty points. The solver's verdict on the problem and on every
+// first move must be the exhaustive search's. Gives the number of kos met.
+int compareWithTheExhaustiveSearch(unsigned seed, int maxEmpty, int corners) {
+  std::mt19937 random(seed);
   std::mt19937 hints(11);  // apart, so that the corners drawn stay the same
   int compared = 0, kos = 0;
   std::int64_t proofs = 0;
-  for (int round = 0; round < 4000 && compared < 300; ++round) {
+  for (int round = 0; round < 100 * corners && compared < corners; ++round) {
     oracle::Game game;
     game.width = 3 + static_cast<int>(random() % 3);
     game.height = 3 + static_cast<int>(random() % 2);
@@ -743,7 +743,7 @@ TEST(SolverOracle, AgreesWithAnExhaustiveSearchOnTinyCorners) {
         empties += cell == '.';
         defenders += cell == game.defender;
       }
-    if (empties < 2 || empties > 5 || defenders == 0) continue;
+    if (empties < 2 || empties > maxEmpty || defenders == 0) continue;
     solver::Setup setup;
     setup.width = game.width;
     setup.height = game.height;
@@ -813,7 +813,7 @@ TEST(SolverOracle, AgreesWithAnExhaustiveSearchOnTinyCorners) {
       for (const int cell : randomLine())
         hinted.preferred.push_back(BoardPoint{solver::columnOf(cell), solver::rowOf(cell)});
       solver::Solution solution;
-      ASSERT_TRUE(solver::solve(setup, goal, hinted, solution, error));
+      EXPECT_TRUE(solver::solve(setup, goal, hinted, solution, error)) << error;
       EXPECT_EQ(solution.verdict, whole) << game.cells << " hinted solve";
     }
     // A decided position's proof can be read back whole from the table: the search's ends,
@@ -823,7 +823,7 @@ TEST(SolverOracle, AgreesWithAnExhaustiveSearchOnTinyCorners) {
       quick.judgeFirstMoves = false;
       quick.writeTree = false;
       solver::Solution solution;
-      ASSERT_TRUE(solver::solve(setup, goal, quick, solution, error));
+      EXPECT_TRUE(solver::solve(setup, goal, quick, solution, error)) << error;
       EXPECT_GT(solution.proofSize, 0) << game.cells;
       proofs += solution.proofSize;
     }
@@ -839,9 +839,21 @@ TEST(SolverOracle, AgreesWithAnExhaustiveSearchOnTinyCorners) {
           << game.cells << " width " << game.width << " move " << move << " " << why;
     }
   }
-  EXPECT_EQ(compared, 300);
-  RecordProperty("kos", kos);
-  RecordProperty("proofPositions", static_cast<int>(proofs));
+  EXPECT_EQ(compared, corners);
+  ::testing::Test::RecordProperty("proofPositions", static_cast<int>(proofs));
+  return kos;
+}
+
+TEST(SolverOracle, AgreesWithAnExhaustiveSearchOnTinyCorners) {
+  RecordProperty("kos", compareWithTheExhaustiveSearch(7, 5, 300));
+}
+
+// Corners of up to seven empty points, where repetitions and kos are many more: a minute or so,
+// run by `make solver-long`. Judging a problem and then its first moves with one table once
+// called a killing move ko in one of these (seed 1).
+TEST(SolverOracle, DISABLED_AgreesOnLargerCorners) {
+  for (const unsigned seed : {1u, 2u, 3u})
+    RecordProperty("kos" + std::to_string(seed), compareWithTheExhaustiveSearch(seed, 7, 300));
 }
 
 }  // namespace
