@@ -140,7 +140,20 @@ int TreeBuilder::answerTo(int defence) {
     if (answer != passMove && s_.rules().play(child, answer, 0) && settled(child, blackCell))
       return answer;
   }
-  return answers[0];
+  // Else the answer with the smallest proof. The table's work, which ordered them, is only the
+  // effort of whichever search found a proof (this one, or the one with the sides swapped).
+  int best = answers[0];
+  std::int64_t least = 0;
+  for (const int answer : answers) {
+    Position child = position;
+    if (!s_.rules().play(child, answer, 0)) continue;
+    const std::int64_t size = s_.proofSize(child, blackCell, whiteCell);
+    if (size > 0 && (least == 0 || size < least)) {
+      least = size;
+      best = answer;
+    }
+  }
+  return best;
 }
 
 void TreeBuilder::correctLine(int node) {
