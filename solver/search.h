@@ -86,8 +86,8 @@ class Search {
     std::uint64_t key[2];
     std::uint32_t pn[2], dn[2];
     std::uint32_t work[2];
-    // Bit 0: a disproof that holds only on the path it was found on (see mid). Bit 1: a result
-    // that met no ko on the way, and so holds whichever side wins kos.
+    // Bit 0: a disproof that holds only on the path it was found on (see mid). Bit 1: a solution
+    // that met no ko and no repetition on the way, and so holds whichever side wins kos.
     std::uint32_t flags[2];
   };
   // What the table holds for a key.
@@ -145,7 +145,7 @@ class Search {
   struct Numbers {
     std::uint32_t pn, dn, work;
     int lean = clean;     // a disproof's shallowest depth of the path it holds for only (see mid)
-    bool koFree = false;  // a solution that met no ko: it holds whichever side wins kos
+    bool koFree = false;  // a solution that met no ko and no repetition (see Bucket)
   };
   // One df-pn step: searches below the position until its numbers reach a threshold.
   // `room` is the position's defenderRoom, or -1 to count it here; `sets` its attacker's sets
