@@ -65,6 +65,11 @@ class TreeBuilder {
   // the line can end, else the cheapest proof.
   int answerTo(int defence);
   void refutation(int node, Verdict verdict);
+  // Whether the move captures stones beside a point outside the region. The model gives that
+  // point to the attacker; on the trainer's board it is empty, a liberty, so nothing is taken
+  // there and a later move of the line onto those stones is refused. Such a move is written only
+  // where no other wins.
+  bool capturesThroughOutside(const Position& position, int move);
   int preferredAt(int node) const;
 
   Search& s_;
@@ -129,10 +134,29 @@ bool TreeBuilder::settled(const Position& position, int prover) {
   return held;
 }
 
+bool TreeBuilder::capturesThroughOutside(const Position& position, int move) {
+  if (move == passMove) return false;
+  Position child = position;
+  if (!s_.rules().play(child, move, 0)) return false;
+  const Problem& problem = s_.problem();
+  for (int i = 0; i < problem.regionSize; ++i) {
+    const int cell = problem.regionCells[i];
+    if (position.cells[cell] == emptyCell || child.cells[cell] != emptyCell) continue;
+    for (const int d : {1, -1, stride, -stride})
+      if (problem.start.cells[cell + d] == openCell) return true;
+  }
+  return false;
+}
+
 int TreeBuilder::answerTo(int defence) {
   const Position& position = nodes_[static_cast<std::size_t>(defence)].position;
-  const std::vector<int> answers = s_.winningMoves(position, blackCell, whiteCell);
+  std::vector<int> answers = s_.winningMoves(position, blackCell, whiteCell);
   if (answers.empty()) return -1;
+  // Only answers the trainer's board plays as the model does, where there are any.
+  std::vector<int> plain;
+  for (const int answer : answers)
+    if (!capturesThroughOutside(position, answer)) plain.push_back(answer);
+  if (!plain.empty()) answers = std::move(plain);
   const int preferred = preferredAt(defence);
   if (std::find(answers.begin(), answers.end(), preferred) != answers.end()) return preferred;
   for (const int answer : answers) {
@@ -204,37 +228,48 @@ void TreeBuilder::correctLine(int node) {
 }
 
 void TreeBuilder::refutation(int node, Verdict verdict) {
-  // After a ko move White shows the reply that wins when White wins the ko.
+  // After a ko move White shows the reply that wins when White wins the ko, one the trainer's
+  // board plays as the model does where there is one.
   if (verdict == Verdict::ko) {
     const Position position = nodes_[static_cast<std::size_t>(node)].position;
+    int shown = -1;
     for (const int move : s_.legalMoves(position)) {
       Position child = position;
       if (!s_.rules().play(child, move, 0)) continue;
-      if (s_.prove(child, blackCell, whiteCell) == Outcome::disproven) {
-        add(node, move);
-        return;
+      if (s_.prove(child, blackCell, whiteCell) != Outcome::disproven) continue;
+      if (!capturesThroughOutside(position, move)) {
+        shown = move;
+        break;
       }
+      if (shown < 0) shown = move;
     }
+    if (shown >= 0) add(node, shown);
     return;
   }
   for (;;) {
     const Position position = nodes_[static_cast<std::size_t>(node)].position;
-    const std::vector<int> replies = s_.winningMoves(position, whiteCell, blackCell);
+    std::vector<int> replies = s_.winningMoves(position, whiteCell, blackCell);
     if (replies.empty() || room() < 1 || spent()) return;
+    // White's cheapest win among those the trainer's board plays as the model does, if any.
+    std::stable_partition(replies.begin(), replies.end(),
+                          [&](int reply) { return !capturesThroughOutside(position, reply); });
     const bool endsGame = replies[0] == passMove && position.lastPassed;
     const int reply = add(node, replies[0]);
     const Node& answered = nodes_[static_cast<std::size_t>(reply)];
     if (endsGame || answered.depth + 2 > refutationDepth || room() < 2 ||
         settled(answered.position, whiteCell))
       return;
-    // Black's most stubborn try: the one White's proof is largest against.
-    std::pair<std::uint32_t, int> hardest{0, -1};
+    // Black's most stubborn try: the one White's proof is largest against, among the tries
+    // the trainer's board plays as the model does where there are any.
+    std::pair<std::uint64_t, int> hardest{0, -1};
     for (const int move : s_.legalMoves(answered.position)) {
       if (move == passMove) continue;
       Position child = answered.position;
       if (!s_.rules().play(child, move, 0)) continue;
       if (s_.prove(child, whiteCell, blackCell) != Outcome::proven) continue;
-      const std::uint32_t weight = s_.work(child, whiteCell, blackCell);
+      const std::uint64_t weight =
+          s_.work(child, whiteCell, blackCell) +
+          (capturesThroughOutside(answered.position, move) ? 0 : std::uint64_t{1} << 32);
       if (hardest.second < 0 || weight > hardest.first) hardest = {weight, move};
     }
     if (hardest.second < 0) return;

@@ -531,6 +531,44 @@ TEST(SolverTrees, TheCatalogueSolvedIntoCompleteProvenRecords) {
   }
 }
 
+// The solver gives the points outside its area to White, so that a Black chain beside one can be
+// captured there; on the trainer's board that point is empty and nothing is taken. The tree must
+// win by lines the trainer plays as the solver did where it can: here Black's G1 stone (next to
+// the empty H1) was taken in a refutation, and White's next move on G1 refused.
+TEST(SolverTrees, LinesAvoidCapturesThatOnlyTheModelMakes) {
+  const Diagram d = diagram(R"(
+    . X . . . . . .
+    O X . . . X O .
+    . O X X X O O .
+    . O X O O . . .
+    . . O . . . . .
+    . . . O . . . .
+    . . . . . . . .)");
+  solver::SolveOptions options;
+  options.preferred = {at("F1")};
+  options.budget.nodes = 200'000;
+  solver::Solution solution;
+  std::string error;
+  ASSERT_TRUE(solver::solve(d.setup, Goal::live, options, solution, error)) << error;
+  ASSERT_EQ(solution.verdict, Verdict::correct);
+  EXPECT_TRUE(solution.everyDefence);
+  EXPECT_GT(solution.refutations, 0);
+  record::Problem written;
+  written.width = d.setup.width;
+  written.height = d.setup.height;
+  written.black = d.setup.black;
+  written.white = d.setup.white;
+  written.nodes = solution.tree;
+  char text[recordTextCapacity];
+  RecordFault fault{};
+  ASSERT_TRUE(writeProblemRecord(record::describe(written), text, sizeof text, fault))
+      << fault.message;
+  const record::PlayFindings play = record::checkPlay(text);
+  std::string refused;
+  for (const record::Finding& f : play.illegal) refused += f.message + "\n";
+  EXPECT_EQ(refused, "");
+}
+
 // A tree stopped by the record's size or by the nodes allowed for writing it is never called
 // complete, and what it holds is still proven.
 TEST(SolverTrees, ATreeCutShortIsNeverCalledComplete) {
