@@ -47,6 +47,8 @@ class TreeBuilder {
   std::vector<ProblemNode> written() const;
   // Whether the nodes allowed for writing the tree are spent.
   bool spent() const { return options_.treeNodes > 0 && s_.nodes() - start_ >= options_.treeNodes; }
+  // Whether a choice met a move that captures beside the outside (see capturesThroughOutside).
+  bool metOutsideCapture() const { return metOutsideCapture_; }
 
  private:
   struct Node {
@@ -78,6 +80,7 @@ class TreeBuilder {
   std::deque<std::pair<int, int>> pending_;  // (Black node, White defence) still to answer
   std::int64_t start_;
   bool cut_ = false;  // a correct line ended before its goal was settled
+  bool metOutsideCapture_ = false;
 };
 
 int TreeBuilder::add(int parent, int move, bool success) {
@@ -135,7 +138,7 @@ bool TreeBuilder::settled(const Position& position, int prover) {
 }
 
 bool TreeBuilder::capturesThroughOutside(const Position& position, int move) {
-  if (move == passMove) return false;
+  if (move == passMove || !options_.avoidOutsideCaptures) return false;
   Position child = position;
   if (!s_.rules().play(child, move, 0)) return false;
   const Problem& problem = s_.problem();
@@ -143,7 +146,10 @@ bool TreeBuilder::capturesThroughOutside(const Position& position, int move) {
     const int cell = problem.regionCells[i];
     if (position.cells[cell] == emptyCell || child.cells[cell] != emptyCell) continue;
     for (const int d : {1, -1, stride, -stride})
-      if (problem.start.cells[cell + d] == openCell) return true;
+      if (problem.start.cells[cell + d] == openCell) {
+        metOutsideCapture_ = true;
+        return true;
+      }
   }
   return false;
 }
@@ -458,6 +464,7 @@ bool solve(const Setup& setup, Goal goal, const SolveOptions& options, Solution&
     TreeBuilder builder(*search, options);
     builder.build(solution.firstMoves, solution, true);
     solution.tree = builder.written();
+    solution.outsideCaptureMet = builder.metOutsideCapture();
     solution.treeOutOfBudget = builder.spent();
     // Where the refutations leave the correct lines too little room, those lines come first: a
     // tree that answers every defence, with the refutations that still fit.
@@ -468,6 +475,7 @@ bool solve(const Setup& setup, Goal goal, const SolveOptions& options, Solution&
       again.build(second.firstMoves, second, false);
       if (second.everyDefence) {
         second.tree = again.written();
+        second.outsideCaptureMet = again.metOutsideCapture();
         second.treeOutOfBudget = again.spent();
         solution = std::move(second);
       }

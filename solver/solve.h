@@ -50,8 +50,11 @@ struct Solution {
   bool everyDefence = false;           // every White defence of the correct lines is answered
   bool treeOutOfBudget = false;        // writing the tree stopped at options.treeNodes
   int refutations = 0;                 // wrong first moves shown with White's winning reply
-  std::vector<std::string> notes;      // what the model assumed for this problem
-  std::int64_t searched = 0;           // nodes
+  // Writing the tree met a move that captures beside a point outside the area among those it
+  // chose from (see SolveOptions::avoidOutsideCaptures): without the option it may differ.
+  bool outsideCaptureMet = false;
+  std::vector<std::string> notes;  // what the model assumed for this problem
+  std::int64_t searched = 0;       // nodes
   // Positions of the proof the verdict rests on (correct: Black's, wrong: White's), read back
   // from the search's table; 0 for ko and unknown, or where the table no longer holds it whole.
   std::int64_t proofSize = 0;
@@ -70,6 +73,13 @@ struct SolveOptions {
   // The most nodes writing the tree may search, 0 for no limit: on a large area each node of
   // the tree proves every move there, and one tree took over ten minutes.
   std::int64_t treeNodes = 0;
+  // The model gives the points outside the area to the attacker, so a chain beside one can be
+  // captured there; on the trainer's board the point is empty and nothing is taken, so a later
+  // move of the line onto those stones is refused. With this, the tree's choices (Black's
+  // answers, White's refutations, Black's tries) take such a capture only where nothing else
+  // wins. A line that goes round it may reach further out, and the area read from the tree's
+  // own moves with it.
+  bool avoidOutsideCaptures = true;
 };
 
 // The table's size for a search of the problem on the budget, as bits of its entry count: the

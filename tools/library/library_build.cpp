@@ -273,91 +273,99 @@ Outcome buildProblem(const sgfimport::ImportedProblem& p, const std::string& tit
       disagrees = "the book plays " + moveName(bookFirst) + ", which the solver proves wrong (" +
                   moves + ")";
     }
-    if (!solver::solve(setup, t.goal, writing, solution, error)) {
-      lastCategory = notPosedCategory(error);
-      lastReason = error;
-      continue;
-    }
-    if (!solution.everyDefence && solution.treeOutOfBudget) {
-      lastCategory = "the solver's budget ran out";
-      lastReason = goalText + ": writing the tree took more than " +
-                   std::to_string(writing.treeNodes) + " nodes";
-      continue;
-    }
-    if (!solution.everyDefence) {
-      lastCategory = "beyond the record's limits: the complete tree is too large";
-      lastReason = goalText + ": the tree was cut at " + std::to_string(solution.tree.size()) +
-                   " nodes before every White defence was answered";
-      continue;
-    }
-    record::Problem tree = book;
-    tree.nodes = solution.tree;
-    tree.sources.clear();
-    RecordFault treeFault{};
-    if (!writeProblemRecord(record::describe(tree), text, sizeof text, treeFault)) {
-      lastCategory = "beyond the record's limits";
-      lastReason = goalText + ": " + treeFault.message;
-      continue;
-    }
-    kept.index = index;
-    kept.kept = true;
-    kept.goal = solver::goalName(t.goal);
-    kept.disagrees = disagrees;
-    kept.work = t.solution.searched;
-    kept.lineLength = static_cast<int>(record::firstCorrectLine(solution.tree).size());
-    kept.score = gradeScore(kept.work, kept.lineLength);
-    kept.grade = gradeOf(kept.score);
-    std::string comment = goalText + ". Grade " + std::to_string(kept.grade) + " of " +
-                          std::to_string(maxGrade) + ".";
-    if (!disagrees.empty())
-      comment += " The book plays " + moveName(bookFirst) + ", which fails here.";
-    std::string sgf = record::toSgf(tree);
-    const std::size_t at = sgf.find("PL[B]");
-    sgf.insert(at + 5, "GN[" + record::sgfText(title + " " + std::to_string(index)) + "]C[" +
-                           record::sgfText(comment) + "]");
-    // What the trainer will read must be what was proved.
-    const sgfimport::ImportResult back = sgfimport::importProblems(sgf);
-    if (back.problems.size() != 1 || !sameNodes(solution.tree, back.problems[0].nodes) ||
-        back.problems[0].task != goalText) {
-      lastCategory = "internal: the written tree does not read back";
-      lastReason = goalText;
-      continue;
-    }
-    // The trainer plays every line on its board by its rules, which see the whole board where
-    // the solver sees its area with the outside open: a move legal there may be suicide here.
-    {
-      std::string line;
-      std::vector<std::string> warnings, errors;
-      if (!record::encodeImported(back.problems[0], title, "", line, warnings, errors)) {
-        lastCategory = "the trainer's rules refuse a move of the proved tree";
-        lastReason = goalText + ": " + (errors.empty() ? std::string() : errors[0]);
+    // The tree first goes round captures only the model makes (see avoidOutsideCaptures);
+    // where that tree fails what follows and such a capture was met, it is written again as the
+    // search's choices give it.
+    for (const bool avoid : {true, false}) {
+      writing.avoidOutsideCaptures = avoid;
+      if (!avoid && !solution.outsideCaptureMet) break;
+      if (!solver::solve(setup, t.goal, writing, solution, error)) {
+        lastCategory = notPosedCategory(error);
+        lastReason = error;
         continue;
       }
+      if (!solution.everyDefence && solution.treeOutOfBudget) {
+        lastCategory = "the solver's budget ran out";
+        lastReason = goalText + ": writing the tree took more than " +
+                     std::to_string(writing.treeNodes) + " nodes";
+        continue;
+      }
+      if (!solution.everyDefence) {
+        lastCategory = "beyond the record's limits: the complete tree is too large";
+        lastReason = goalText + ": the tree was cut at " + std::to_string(solution.tree.size()) +
+                     " nodes before every White defence was answered";
+        continue;
+      }
+      record::Problem tree = book;
+      tree.nodes = solution.tree;
+      tree.sources.clear();
+      RecordFault treeFault{};
+      if (!writeProblemRecord(record::describe(tree), text, sizeof text, treeFault)) {
+        lastCategory = "beyond the record's limits";
+        lastReason = goalText + ": " + treeFault.message;
+        continue;
+      }
+      kept.index = index;
+      kept.kept = true;
+      kept.goal = solver::goalName(t.goal);
+      kept.disagrees = disagrees;
+      kept.work = t.solution.searched;
+      kept.lineLength = static_cast<int>(record::firstCorrectLine(solution.tree).size());
+      kept.score = gradeScore(kept.work, kept.lineLength);
+      kept.grade = gradeOf(kept.score);
+      std::string comment = goalText + ". Grade " + std::to_string(kept.grade) + " of " +
+                            std::to_string(maxGrade) + ".";
+      if (!disagrees.empty())
+        comment += " The book plays " + moveName(bookFirst) + ", which fails here.";
+      std::string sgf = record::toSgf(tree);
+      const std::size_t at = sgf.find("PL[B]");
+      sgf.insert(at + 5, "GN[" + record::sgfText(title + " " + std::to_string(index)) + "]C[" +
+                             record::sgfText(comment) + "]");
+      // What the trainer will read must be what was proved.
+      const sgfimport::ImportResult back = sgfimport::importProblems(sgf);
+      if (back.problems.size() != 1 || !sameNodes(solution.tree, back.problems[0].nodes) ||
+          back.problems[0].task != goalText) {
+        lastCategory = "internal: the written tree does not read back";
+        lastReason = goalText;
+        continue;
+      }
+      // The trainer plays every line on its board by its rules, which see the whole board where
+      // the solver sees its area with the outside open: a move legal there may be suicide here.
+      {
+        std::string line;
+        std::vector<std::string> warnings, errors;
+        if (!record::encodeImported(back.problems[0], title, "", line, warnings, errors)) {
+          lastCategory = "the trainer's rules refuse a move of the proved tree";
+          lastReason = goalText + ": " + (errors.empty() ? std::string() : errors[0]);
+          continue;
+        }
+      }
+      // The proof again, as `make library-check` and `check --prove` make it: from the written
+      // tree, whose moves (not the book's) now mark out the area the solver reads. Where the
+      // verdict hangs on that area, the problem is not proved as the trainer poses it.
+      const record::Problem shipped = record::fromImported(back.problems[0]);
+      solver::TreeCheck check;
+      if (!solver::checkTree(record::setupOf(shipped), t.goal, shipped.nodes, judging.budget, check,
+                             error) ||
+          !check.disagreements.empty()) {
+        // Where every line the check disagrees on is one its budget left unknown, the budget ran
+        // out; a verdict that differs is the area's doing.
+        bool allUnknown = !check.disagreements.empty();
+        for (const solver::Disagreement& d : check.disagreements)
+          allUnknown = allUnknown && d.outOfBudget;
+        lastCategory = allUnknown ? "the solver's budget ran out"
+                                  : "the proof depends on the area the solver reads";
+        lastReason = goalText + ": the written tree checked on its own moves' area: " +
+                     (check.disagreements.empty() ? error
+                                                  : solver::lineText(check.disagreements[0].line) +
+                                                        ": " + check.disagreements[0].what);
+        continue;
+      }
+      kept.sgf = sgf;
+      found = true;
+      break;
     }
-    // The proof again, as `make library-check` and `check --prove` make it: from the written
-    // tree, whose moves (not the book's) now mark out the area the solver reads. Where the
-    // verdict hangs on that area, the problem is not proved as the trainer poses it.
-    const record::Problem shipped = record::fromImported(back.problems[0]);
-    solver::TreeCheck check;
-    if (!solver::checkTree(record::setupOf(shipped), t.goal, shipped.nodes, judging.budget, check,
-                           error) ||
-        !check.disagreements.empty()) {
-      // Where every line the check disagrees on is one its budget left unknown, the budget ran
-      // out; a verdict that differs is the area's doing.
-      bool allUnknown = !check.disagreements.empty();
-      for (const solver::Disagreement& d : check.disagreements)
-        allUnknown = allUnknown && d.outOfBudget;
-      lastCategory = allUnknown ? "the solver's budget ran out"
-                                : "the proof depends on the area the solver reads";
-      lastReason = goalText + ": the written tree checked on its own moves' area: " +
-                   (check.disagreements.empty() ? error
-                                                : solver::lineText(check.disagreements[0].line) +
-                                                      ": " + check.disagreements[0].what);
-      continue;
-    }
-    kept.sgf = sgf;
-    found = true;
-    break;
+    if (found) break;
   }
   if (!found) return leftOut(index, lastCategory, lastReason);
   return kept;
