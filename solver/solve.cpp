@@ -256,11 +256,25 @@ void TreeBuilder::refutation(int node, Verdict verdict) {
     const Position position = nodes_[static_cast<std::size_t>(node)].position;
     std::vector<int> replies = s_.winningMoves(position, whiteCell, blackCell);
     if (replies.empty() || room() < 1 || spent()) return;
-    // White's cheapest win among those the trainer's board plays as the model does, if any.
-    std::stable_partition(replies.begin(), replies.end(),
-                          [&](int reply) { return !capturesThroughOutside(position, reply); });
-    const bool endsGame = replies[0] == passMove && position.lastPassed;
-    const int reply = add(node, replies[0]);
+    // White's win with the smallest proof among those the trainer's board plays as the model
+    // does, if any.
+    std::vector<int> plain;
+    for (const int reply : replies)
+      if (!capturesThroughOutside(position, reply)) plain.push_back(reply);
+    if (!plain.empty()) replies = std::move(plain);
+    int shown = replies[0];
+    std::int64_t least = 0;
+    for (const int candidate : replies) {
+      Position child = position;
+      if (!s_.rules().play(child, candidate, 0)) continue;
+      const std::int64_t size = s_.proofSize(child, whiteCell, blackCell);
+      if (size > 0 && (least == 0 || size < least)) {
+        least = size;
+        shown = candidate;
+      }
+    }
+    const bool endsGame = shown == passMove && position.lastPassed;
+    const int reply = add(node, shown);
     const Node& answered = nodes_[static_cast<std::size_t>(reply)];
     if (endsGame || answered.depth + 2 > refutationDepth || room() < 2 ||
         settled(answered.position, whiteCell))
