@@ -445,6 +445,9 @@ bool solve(const Setup& setup, Goal goal, const SolveOptions& options, Solution&
       bookCells.empty() ? std::vector<int>{}
                         : std::vector<int>(bookCells.begin() + 1, bookCells.end());
   search->setHint(bookCells);
+  solution.preferredInRegion =
+      !bookCells.empty() &&
+      (bookCells[0] == passMove || (bookCells[0] > 0 && problem->inRegion[bookCells[0]]));
   solution.verdict = search->judge(root);
   if (solution.verdict == Verdict::correct)
     solution.proofSize = search->proofSize(root, blackCell, whiteCell);

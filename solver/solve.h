@@ -58,6 +58,9 @@ struct Solution {
   // Positions of the proof the verdict rests on (correct: Black's, wrong: White's), read back
   // from the search's table; 0 for ko and unknown, or where the table no longer holds it whole.
   std::int64_t proofSize = 0;
+  // Whether the preferred line's first move (the book's) is a point the search may play, or a
+  // pass; false also without one.
+  bool preferredInRegion = false;
   int regionSize = 0;   // points the search may play
   int emptyPoints = 0;  // of them, empty at the start
 };

@@ -14,6 +14,9 @@ namespace {
 // The built-in straight three: Black lives only at B1 ("ba").
 const std::string straightThree = "AB[da][ab][bb][cb][db]AW[ea][eb][ac][bc][cc][dc][ec]";
 
+// Black's two-point eye in the corner, White's wall around it open to the board: dead.
+const std::string twoPointEye = "AB[ca][ab][bb][cb]AW[da][db][ac][bc][cc][dc]";
+
 library::Outcome build(const std::string& sgf, std::int64_t nodes = 200'000) {
   const sgfimport::ImportResult imported = sgfimport::importProblems(sgf);
   EXPECT_EQ(imported.problems.size(), 1u) << sgf;
@@ -96,6 +99,14 @@ TEST(LibraryBuild, LeavesOutWhatItCannotProveAndSaysWhy) {
       // White's stones are a wall open to the board: the area around them to kill in does not
       // reach Black's own eye, where the book plays.
       {"the task cannot be done", "(;SZ[19]C[Black to kill.]" + straightThree + ";B[ba])", 200'000,
+       "the book's move lies outside the solver's area"},
+      // Black's two-point eye is dead. The book plays in it, where the solver reads and proves
+      // it fails; or beyond White's wall, where the solver does not read at all.
+      {"the solver proves the task cannot be done",
+       "(;SZ[19]C[Black to live.]" + twoPointEye + ";B[aa]C[Correct])", 200'000,
+       "the solver disagrees with the book"},
+      {"the task cannot be done where the solver reads, and the book plays beyond it",
+       "(;SZ[19]C[Black to live.]" + twoPointEye + ";B[ea]C[Correct])", 200'000,
        "the book's move lies outside the solver's area"},
   };
   for (const Case& c : cases) {

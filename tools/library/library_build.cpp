@@ -176,6 +176,12 @@ Outcome buildProblem(const sgfimport::ImportedProblem& p, const std::string& tit
                      verdicts() + "; " + std::to_string(budget.nodes) + " nodes a search");
     if (any(solver::Verdict::ko))
       return leftOut(index, "a ko whose status depends on threats", verdicts());
+    // The book plays where the solver does not read: its win lies beyond the area (a capture
+    // of a chain the model takes as a safe wall, say), and the solver's proof says nothing of it.
+    if (stated && !tried[0].solution.preferredInRegion)
+      return leftOut(index, "the book's move lies outside the solver's area",
+                     verdicts() + "; the book's first move " + moveName(bookFirst) +
+                         " is not in the area the solver reads");
     if (stated) {
       Outcome out = leftOut(index, "the solver disagrees with the book", verdicts());
       out.disagrees = "the solver proves that Black cannot " +
