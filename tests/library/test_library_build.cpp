@@ -118,6 +118,18 @@ TEST(LibraryBuild, LeavesOutWhatItCannotProveAndSaysWhy) {
   }
 }
 
+// Guanzi Pu 387 (White to kill, posed as Black to kill). Its tree, written round the captures
+// only the solver's model makes (beside a point outside its area), runs into one that nothing
+// avoids, and the trainer refuses a later move; written as the search's choices give it, the
+// tree holds. The problem is kept with that tree.
+TEST(LibraryBuild, ATreeWrittenRoundModelOnlyCapturesIsWrittenAgainWhereItFails) {
+  const library::Outcome out =
+      build("(;SZ[19]AB[cq][cp][bp][ao][bn][dn][dm][cl]AW[aq][ap][bq][cr][bs][dq][dp][do];W[cn])",
+            40'000);
+  ASSERT_TRUE(out.kept) << out.category << ": " << out.reason;
+  EXPECT_EQ(out.goal, "kill");
+}
+
 TEST(LibraryBuild, ARefusalOfTheImporterKeepsItsPlaceAndKind) {
   const sgfimport::ImportResult imported = sgfimport::importProblems("(;SZ[19]AB[aa])");
   ASSERT_EQ(imported.refused.size(), 1u);
