@@ -118,10 +118,10 @@ TEST(LibraryBuild, LeavesOutWhatItCannotProveAndSaysWhy) {
   }
 }
 
-// Guanzi Pu 387 (White to kill, posed as Black to kill). Its tree, written round the captures
-// only the solver's model makes (beside a point outside its area), runs into one that nothing
-// avoids, and the trainer refuses a later move; written as the search's choices give it, the
-// tree holds. The problem is kept with that tree.
+// Guanzi Pu 387 (White plays first; posed with the colours swapped, Black to kill). Its tree,
+// written round the captures only the solver's model makes (beside a point outside its area),
+// runs into one that nothing avoids, and the trainer refuses a later move; written as the
+// search's choices give it, the tree holds. The problem is kept with that tree.
 TEST(LibraryBuild, ATreeWrittenRoundModelOnlyCapturesIsWrittenAgainWhereItFails) {
   const library::Outcome out =
       build("(;SZ[19]AB[cq][cp][bp][ao][bn][dn][dm][cl]AW[aq][ap][bq][cr][bs][dq][dp][do];W[cn])",
