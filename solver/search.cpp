@@ -130,10 +130,7 @@ std::uint64_t Search::keyOf(const Position& position) const {
 
 void Search::prefetch(std::uint64_t key) const {
 #if defined(__GNUC__) || defined(__clang__)
-  // The keys' line, and the proof numbers' where they begin the next (the same line mostly).
-  const char* const bucket = reinterpret_cast<const char*>(&table_[(key >> 1) & bucketMask_]);
-  __builtin_prefetch(bucket);
-  __builtin_prefetch(bucket + offsetof(Bucket, work) - 1);
+  __builtin_prefetch(&table_[(key >> 1) & bucketMask_]);  // a bucket is one cache line
 #else
   (void)key;
 #endif
@@ -143,8 +140,13 @@ bool Search::find(std::uint64_t key, Entry& entry) const {
   const Bucket& bucket = table_[(key >> 1) & bucketMask_];
   const int slot = bucket.key[0] == key ? 0 : bucket.key[1] == key ? 1 : -1;
   if (slot < 0) return false;
-  entry = Entry{bucket.pn[slot], bucket.dn[slot], bucket.work[slot], (bucket.flags[slot] & 1) != 0,
-                (bucket.flags[slot] & 2) != 0};
+  entry = Entry{bucket.pn[slot],
+                bucket.dn[slot],
+                bucket.work[slot],
+                (bucket.flags[slot] & 1) != 0,
+                (bucket.flags[slot] & 2) != 0,
+                static_cast<int>(bucket.flags[slot] >> 8),
+                bucket.pathTail[slot]};
   return true;
 }
 
@@ -175,8 +177,15 @@ void Search::configure(int prover, int koMaster) {
                        : configKey_ ^ stoneKey(other, 0) ^ stoneKey(prover, stride - 1);
 }
 
+std::uint64_t Search::pathHash(int from) const {
+  std::uint64_t hash = 0;
+  for (std::size_t i = static_cast<std::size_t>(from); i < path_.size(); ++i)
+    hash = (hash ^ path_[i]) * 0x9e3779b97f4a7c15ULL;
+  return hash;
+}
+
 void Search::store(std::uint64_t key, std::uint32_t pn, std::uint32_t dn, std::uint32_t work,
-                   bool onPath, bool koFree) {
+                   bool onPath, bool koFree, int tailLength, std::uint64_t tail) {
   Bucket& bucket = table_[(key >> 1) & bucketMask_];
   // Solved entries are kept before open ones: the trees are written from them.
   auto worth = [&](int slot) {
@@ -191,7 +200,9 @@ void Search::store(std::uint64_t key, std::uint32_t pn, std::uint32_t dn, std::u
   bucket.pn[slot] = pn;
   bucket.dn[slot] = dn;
   bucket.work[slot] = work;
-  bucket.flags[slot] = (onPath ? 1 : 0) | (koFree ? 2 : 0);
+  bucket.flags[slot] = (onPath ? 1 : 0) | (koFree ? 2 : 0) |
+                       (onPath ? static_cast<std::uint32_t>(tailLength) << 8 : 0);
+  bucket.pathTail[slot] = onPath ? tail : 0;
 }
 
 int Search::winnerAt(const Position& position, bool lookForLife, bool lookForDeath) {
@@ -399,10 +410,16 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
   // The table is read once every child's entry is on its way from memory: the look-ups miss the
   // cache, and waiting for each in turn was most of a node's time.
   // A disproof found on another path may have leaned on that path's positions (a cycle back to
-  // one counts as the prover's loss): it is searched again here rather than believed.
+  // one counts as the prover's loss): it is searched again here rather than believed, unless
+  // the positions it leans on end this path too, in the same order.
   for (int i = 0; i < f.count; ++i) {
     if (f.fixed[i]) continue;
-    if (Entry e; look(f.keys[i], e) && !(e.dn == 0 && e.onPath)) {
+    if (Entry e; look(f.keys[i], e)) {
+      if (e.dn == 0 && e.onPath) {
+        const int from = static_cast<int>(path_.size()) - e.tailLength;
+        if (e.tailLength == 0 || from < 0 || pathHash(from) != e.tail) continue;
+        f.lean[i] = from;
+      }
       f.pn[i] = e.pn;
       f.dn[i] = e.dn;
       f.koFree[i] = e.koFree;
@@ -505,6 +522,9 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
     if (!proverMoves) lean = refutation;
     if (lean >= depth) lean = clean;
   }
+  // The positions the disproof leans on: the path's from `lean` to this node's parent.
+  const int tailLength = lean != clean ? depth - lean : 0;
+  const std::uint64_t tail = lean != clean ? pathHash(lean) : 0;
   // A solution holds whichever side wins kos when the lines it stands on do: every child's
   // for the loser to move, one winning child's for the winner. Where a ko may be retaken, the
   // other ko rule takes the retake from the side to move or gives it: the winner's move must be
@@ -520,7 +540,7 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
       if (!moverWins && !f.koFree[i]) koFree = false;
     }
   }
-  if (!aborted_) store(key, pn, dn, work, lean != clean, koFree);
+  if (!aborted_) store(key, pn, dn, work, lean != clean, koFree, tailLength, tail);
   return Numbers{pn, dn, work, lean, koFree};
 }
 

@@ -35,7 +35,7 @@ constexpr int maxSearchDepth = 160;
 
 class Search {
  public:
-  // A table of 2^tableBits entries (24 bytes each), taken here once.
+  // A table of 2^tableBits entries (32 bytes each), taken here once.
   Search(const Problem& problem, int tableBits = 20);
 
   // The most nodes (and seconds of processor time, 0 for no limit) one call of prove() may spend.
@@ -79,21 +79,25 @@ class Search {
   Rules& rules() { return rules_; }
 
  private:
-  // Two entries of the table, their keys first: 48 bytes, as two entries of their own took, but
-  // with the buckets from a 64-byte boundary the keys never straddle two cache lines, and the
-  // keys with the proof numbers only do for one bucket in four. An empty entry's key is 0.
-  struct Bucket {
+  // Two entries of the table, their keys first: one 64-byte cache line, from a 64-byte
+  // boundary. An empty entry's key is 0.
+  struct alignas(64) Bucket {
     std::uint64_t key[2];
     std::uint32_t pn[2], dn[2];
     std::uint32_t work[2];
     // Bit 0: a disproof that holds only on the path it was found on (see mid). Bit 1: a solution
-    // that met no ko and no repetition on the way, and so holds whichever side wins kos.
+    // that met no ko and no repetition on the way, and so holds whichever side wins kos. Bits 8
+    // up: for a disproof bound to its path, how many positions at the path's end it leans on.
     std::uint32_t flags[2];
+    // For a disproof bound to its path, the hash of those positions in their order (pathHash).
+    std::uint64_t pathTail[2];
   };
   // What the table holds for a key.
   struct Entry {
     std::uint32_t pn, dn, work;
     bool onPath, koFree;
+    int tailLength = 0;
+    std::uint64_t tail = 0;
   };
   // A node's children on the way down: made once, re-read from the table on every pass.
   struct Frame {
@@ -128,7 +132,10 @@ class Search {
   // Asks for the key's bucket to be brought into the cache ahead of its look-up.
   void prefetch(std::uint64_t key) const;
   void store(std::uint64_t key, std::uint32_t pn, std::uint32_t dn, std::uint32_t work,
-             bool onPath = false, bool koFree = false);
+             bool onPath = false, bool koFree = false, int tailLength = 0, std::uint64_t tail = 0);
+  // The hash of the path's positions from `from` to its end, in their order: a disproof bound to
+  // its path holds again where the same positions end the path, as its cycles come back to them.
+  std::uint64_t pathHash(int from) const;
   // The side to move's empty region points, the likeliest first, then the pass.
   int orderMoves(const Position& position, int* moves);
   // Who a move ends the game for at once, before its position is looked at: the defender after
