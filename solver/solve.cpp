@@ -72,6 +72,12 @@ class TreeBuilder {
   // there and a later move of the line onto those stones is refused. Such a move is written only
   // where no other wins.
   bool capturesThroughOutside(const Position& position, int move);
+  // The moves that capture nothing beside the outside, where there are any; else all of them.
+  std::vector<int> plainWhereAny(const Position& position, std::vector<int> moves);
+  // Of the prover's winning moves, the one whose proof read back from the table is smallest (the
+  // first where none is held whole). The table's work, which ordered them, is only the effort of
+  // whichever search found a proof (this one, or the one with the sides swapped).
+  int smallestProof(const Position& position, const std::vector<int>& moves, int prover);
   int preferredAt(int node) const;
 
   Search& s_;
@@ -154,15 +160,35 @@ bool TreeBuilder::capturesThroughOutside(const Position& position, int move) {
   return false;
 }
 
+std::vector<int> TreeBuilder::plainWhereAny(const Position& position, std::vector<int> moves) {
+  std::vector<int> plain;
+  for (const int move : moves)
+    if (!capturesThroughOutside(position, move)) plain.push_back(move);
+  return plain.empty() ? moves : plain;
+}
+
+int TreeBuilder::smallestProof(const Position& position, const std::vector<int>& moves,
+                               int prover) {
+  int best = moves[0];
+  std::int64_t least = 0;
+  for (const int move : moves) {
+    Position child = position;
+    if (!s_.rules().play(child, move, 0)) continue;
+    const std::int64_t size = s_.proofSize(child, prover, opponent(prover));
+    if (size > 0 && (least == 0 || size < least)) {
+      least = size;
+      best = move;
+    }
+  }
+  return best;
+}
+
 int TreeBuilder::answerTo(int defence) {
   const Position& position = nodes_[static_cast<std::size_t>(defence)].position;
   std::vector<int> answers = s_.winningMoves(position, blackCell, whiteCell);
   if (answers.empty()) return -1;
   // Only answers the trainer's board plays as the model does, where there are any.
-  std::vector<int> plain;
-  for (const int answer : answers)
-    if (!capturesThroughOutside(position, answer)) plain.push_back(answer);
-  if (!plain.empty()) answers = std::move(plain);
+  answers = plainWhereAny(position, std::move(answers));
   const int preferred = preferredAt(defence);
   if (std::find(answers.begin(), answers.end(), preferred) != answers.end()) return preferred;
   for (const int answer : answers) {
@@ -170,20 +196,7 @@ int TreeBuilder::answerTo(int defence) {
     if (answer != passMove && s_.rules().play(child, answer, 0) && settled(child, blackCell))
       return answer;
   }
-  // Else the answer with the smallest proof. The table's work, which ordered them, is only the
-  // effort of whichever search found a proof (this one, or the one with the sides swapped).
-  int best = answers[0];
-  std::int64_t least = 0;
-  for (const int answer : answers) {
-    Position child = position;
-    if (!s_.rules().play(child, answer, 0)) continue;
-    const std::int64_t size = s_.proofSize(child, blackCell, whiteCell);
-    if (size > 0 && (least == 0 || size < least)) {
-      least = size;
-      best = answer;
-    }
-  }
-  return best;
+  return smallestProof(position, answers, blackCell);
 }
 
 void TreeBuilder::correctLine(int node) {
@@ -254,25 +267,11 @@ void TreeBuilder::refutation(int node, Verdict verdict) {
   }
   for (;;) {
     const Position position = nodes_[static_cast<std::size_t>(node)].position;
-    std::vector<int> replies = s_.winningMoves(position, whiteCell, blackCell);
+    const std::vector<int> replies = s_.winningMoves(position, whiteCell, blackCell);
     if (replies.empty() || room() < 1 || spent()) return;
     // White's win with the smallest proof among those the trainer's board plays as the model
     // does, if any.
-    std::vector<int> plain;
-    for (const int reply : replies)
-      if (!capturesThroughOutside(position, reply)) plain.push_back(reply);
-    if (!plain.empty()) replies = std::move(plain);
-    int shown = replies[0];
-    std::int64_t least = 0;
-    for (const int candidate : replies) {
-      Position child = position;
-      if (!s_.rules().play(child, candidate, 0)) continue;
-      const std::int64_t size = s_.proofSize(child, whiteCell, blackCell);
-      if (size > 0 && (least == 0 || size < least)) {
-        least = size;
-        shown = candidate;
-      }
-    }
+    const int shown = smallestProof(position, plainWhereAny(position, replies), whiteCell);
     const bool endsGame = shown == passMove && position.lastPassed;
     const int reply = add(node, shown);
     const Node& answered = nodes_[static_cast<std::size_t>(reply)];
