@@ -282,6 +282,11 @@ bool Rules::deathPossible(const AttackerSets& sets) const {
   return open == 0;
 }
 
+int Rules::eyeRoom(const AttackerSets& sets) const {
+  const std::uint64_t region = ~std::uint64_t{0} >> (64 - problem_.regionSize);
+  return std::popcount(region & ~sets.points & ~sets.beside & ~besideSafetyBits_);
+}
+
 void Rules::nextMark() {
   if (++generation_ == 0) {
     std::memset(mark_, 0, sizeof mark_);

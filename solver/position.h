@@ -119,6 +119,9 @@ class Rules {
   AttackerSets attackerSets(const Position& position) const;
   AttackerSets withAttackerOn(const AttackerSets& sets, int cell) const;
   bool deathPossible(const AttackerSets& sets) const;
+  // The region points where the defender can still make eyes: those no attacker stone holds or
+  // touches, nor a wall or the outside. Its stones there count too: they are its room as well.
+  int eyeRoom(const AttackerSets& sets) const;
 
  private:
   int removeChain(Position& position, int cell);

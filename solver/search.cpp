@@ -326,14 +326,14 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
   path_.push_back(position.stoneHash);
   ++onPath_[position.stoneHash & pathFilterMask];
   f.count = 0;
-  if (room < 0) room = defenderRoom(position);
+  const bool judgeChildren = rules_.smallRegion();
+  if (room < 0 && !judgeChildren) room = defenderRoom(position);
   // One copy for all the children, of the cells a stone can reach: each move is played on it
   // and taken back.
   Position& child = f.child;
   rules_.assign(child, position);
   // Children are judged by the test of death as they are made, where it can find anything: a
   // child where the defender is dead is settled without a visit of its own.
-  const bool judgeChildren = rules_.smallRegion();
   const Rules::AttackerSets attackerHere = !judgeChildren    ? Rules::AttackerSets{}
                                            : sets != nullptr ? *sets
                                                              : rules_.attackerSets(position);
@@ -376,11 +376,15 @@ Search::Numbers Search::mid(const Position& position, int depth, std::uint32_t t
       // The prover filling its own one-point eye is looked at last: it is hardly ever the way
       // to win, but a disproof must have tried it.
       const bool ownEye = proverMoves && moves[i] != passMove && fillsOwnEye(position, moves[i]);
-      // The first numbers lean on the defender's room to make eyes (the empty points beside its
-      // stones): a cramped defender is quick to kill and slow to live. The room is counted from
-      // the node's, for the move's point and its neighbours, unless the move captured.
+      // The first numbers lean on the defender's room to make eyes: a cramped defender is quick
+      // to kill and slow to live. On a small region the room is where eyes can still be, read
+      // from the attacker's sets: that tells the attacker's moves that take eye space from
+      // those that do not. Else it is the empty points beside the defender's stones, counted
+      // from the node's, for the move's point and its neighbours, unless the move captured.
       int childRoom = room;
-      if (moves[i] != passMove) {
+      if (judgeChildren) {
+        childRoom = rules_.eyeRoom(f.sets[at]);
+      } else if (moves[i] != passMove) {
         if (child.stones[blackCell] + child.stones[whiteCell] !=
             position.stones[blackCell] + position.stones[whiteCell] + 1) {
           childRoom = defenderRoom(child);

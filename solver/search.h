@@ -108,7 +108,7 @@ class Search {
     bool fixed[maxRegionPoints + 1];
     int lean[maxRegionPoints + 1];
     bool koFree[maxRegionPoints + 1];
-    int room[maxRegionPoints + 1];  // the child's defenderRoom, counted from the node's
+    int room[maxRegionPoints + 1];                  // the child's room for eyes (see mid)
     Rules::AttackerSets sets[maxRegionPoints + 1];  // the child's, from the node's (small regions)
     int count;
     Position child;  // each child in turn; a position of the problem from the start
@@ -155,7 +155,8 @@ class Search {
     bool koFree = false;  // a solution that met no ko and no repetition (see Bucket)
   };
   // One df-pn step: searches below the position until its numbers reach a threshold.
-  // `room` is the position's defenderRoom, or -1 to count it here; `sets` its attacker's sets
+  // `room` is the position's defenderRoom (not needed on a small region), or -1 to count it
+  // here; `sets` its attacker's sets
   // (Rules::attackerSets), or null to make them here.
   Numbers mid(const Position& position, int depth, std::uint32_t thresholdPn,
               std::uint32_t thresholdDn, int room = -1, const Rules::AttackerSets* sets = nullptr);

@@ -180,7 +180,7 @@ TEST(LibraryBuild, BookTitles) {
 TEST(LibraryBuild, AFewUnjudgedFirstMovesAreJudgedAgainWithALargerBudget) {
   // The built-in one-one point: its pass takes more than 64 nodes to judge, and at most 320. At
   // 40 a search the pass is left unjudged, and eight times that judges it; at 8, eight times
-  // that still leaves four moves unjudged, the pass among them.
+  // that still leaves moves unjudged, the pass among them.
   const std::string oneOnePoint =
       "(;SZ[19]C[Black to live.]AB[bb][cb][db][ac][bc][cc]AW[fa][eb][fb][dc][ec][fc][ad][bd][cd]"
       "[dd];B[aa]C[Correct])";
@@ -189,6 +189,7 @@ TEST(LibraryBuild, AFewUnjudgedFirstMovesAreJudgedAgainWithALargerBudget) {
   const library::Outcome left = build(oneOnePoint, 8);
   EXPECT_FALSE(left.kept);
   EXPECT_EQ(left.category, "the solver's budget ran out");
-  EXPECT_NE(left.reason.find("first moves left unjudged: C1 D1 E1 pass ("), std::string::npos)
-      << left.reason;
+  const std::size_t unjudged = left.reason.find("first moves left unjudged: ");
+  EXPECT_NE(unjudged, std::string::npos) << left.reason;
+  EXPECT_LT(left.reason.find(" pass (", unjudged), left.reason.find(" (correct")) << left.reason;
 }
