@@ -156,8 +156,7 @@ class Search {
   };
   // One df-pn step: searches below the position until its numbers reach a threshold.
   // `room` is the position's defenderRoom (not needed on a small region), or -1 to count it
-  // here; `sets` its attacker's sets
-  // (Rules::attackerSets), or null to make them here.
+  // here; `sets` its attacker's sets (Rules::attackerSets), or null to make them here.
   Numbers mid(const Position& position, int depth, std::uint32_t thresholdPn,
               std::uint32_t thresholdDn, int room = -1, const Rules::AttackerSets* sets = nullptr);
   bool outOfBudget();
